@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "KdGenericDeviceAccess/Export.h"
+#include "KdGenericDeviceAccess/Types.h"
+
+namespace KdGenericDeviceAccess {
+
+// One buffer announced on a data stream; owned by the host.
+class KDGA_API CBuffer {
+ public:
+  // Library-internal: made by CDataStream::CreateBuffer.
+  CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent);
+  ~CBuffer();
+  CBuffer(const CBuffer&) = delete;
+  CBuffer& operator=(const CBuffer&) = delete;
+
+  void* GetMemoryPointer();
+  std::uint64_t GetSize();
+  std::uint64_t GetSizeFilled();
+  std::uint64_t GetWidth();
+  std::uint64_t GetHeight();
+  std::uint64_t GetXOffset();
+  std::uint64_t GetYOffset();
+  std::uint64_t GetFrameID();
+  std::uint64_t GetTimeStamp();
+  bool IsQueued();
+  bool IsAcquiring();
+  bool IsIncomplete();
+  std::uint64_t GetCustomInfoSize(std::int32_t ID);
+  std::optional<std::vector<std::uint8_t>> GetCustomInfoData(std::int32_t ID, std::int32_t size);
+  bool Queue();
+
+  KDGA_INTERNAL void* Handle() const noexcept { return bufferHandle_; }
+  KDGA_INTERNAL const std::shared_ptr<detail::DataStreamState>& Parent() const noexcept {
+    return parent_;
+  }
+
+ private:
+  using BufferInfoFunction = std::int32_t (*)(void*, void*, std::int32_t, std::int32_t*, void*,
+                                              std::size_t*);
+
+  BufferInfoFunction bufferInfo_ = nullptr;
+  void* bufferHandle_ = nullptr;
+  std::shared_ptr<detail::DataStreamState> parent_;
+  // Keeps the library that bufferInfo_ points into loaded.
+  std::shared_ptr<detail::ProducerLibrary> library_;
+};
+
+}  // namespace KdGenericDeviceAccess

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "KdGenericDeviceAccess/Export.h"
+#include "KdGenericDeviceAccess/Types.h"
+
+namespace KdGenericDeviceAccess {
+
+// One registered GenTL event; made by CEventManager::RegisterEvent.
+class KDGA_API CEvent {
+ public:
+  // Library-internal: the state holds the type, the producer library and the source handle.
+  explicit CEvent(std::shared_ptr<detail::EventState> state);
+  ~CEvent();
+  CEvent(const CEvent&) = delete;
+  CEvent& operator=(const CEvent&) = delete;
+
+  std::int32_t EventType() const noexcept;
+  bool IsNewEventAvailable();
+  // The buffer handle of the next new-buffer event, or nullptr; never waits.
+  void* GetNewBufferData();
+  std::shared_ptr<CEventData> GetEventData(std::uint64_t timeout);
+
+  KDGA_INTERNAL const std::shared_ptr<detail::EventState>& State() const noexcept {
+    return state_;
+  }
+
+ private:
+  std::shared_ptr<detail::EventState> state_;
+};
+
+}  // namespace KdGenericDeviceAccess

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KdGenericDeviceAccess/Export.h"
+#include "KdGenericDeviceAccess/Types.h"
+
+namespace KdGenericDeviceAccess {
+
+// One GenICam node of a feature map, seen through its kind. Keeps its node map alive.
+class KDGA_API CFeature {
+ public:
+  // Library-internal: made by the feature map, GetParents and GetEnumerationNodes.
+  explicit CFeature(const detail::FeatureSource& source);
+  ~CFeature();
+  CFeature(const CFeature&) = delete;
+  CFeature& operator=(const CFeature&) = delete;
+
+  CFeatureTypeInfo FeatureType() const noexcept;
+
+  std::optional<std::string> GetName();
+  std::optional<std::string> GetDisplayName();
+  std::optional<std::string> GetDescription();
+  std::optional<std::string> GetToolTip();
+  std::int32_t GetVisibility();
+  std::int32_t GetInterface();
+  std::optional<std::string> GetRepresentation();
+  std::optional<std::string> GetUnit();
+  bool HasUnit();
+
+  bool IsAvailable();
+  bool IsImplemented();
+  bool IsReadable();
+  bool IsWriteable();
+  bool IsLocked();
+
+  std::optional<FeatureList> GetParents();
+
+  bool GetBooleanValue();
+  bool SetBooleanValue(bool value);
+
+  std::int64_t GetIntegerValue();
+  std::int64_t GetIntegerMin();
+  std::int64_t GetIntegerMax();
+  std::int64_t GetIntegerInc();
+  bool SetIntegerValue(std::int64_t value);
+
+  double GetFloatValue();
+  double GetFloatMin();
+  double GetFloatMax();
+  double GetFloatInc();
+  bool SetFloatValue(double value);
+
+  std::optional<std::string> GetStringValue();
+  bool SetStringValue(const std::optional<std::string>& value);
+
+  std::optional<std::string> GetEnumerationValue();
+  bool SetEnumerationValue(const std::optional<std::string>& value);
+  std::optional<FeatureList> GetEnumerationNodes();
+  std::optional<std::string> GetEnumEntryName();
+
+  bool ExecuteCommand();
+
+  // One callback per feature: a second registration keeps the first.
+  void RegisterCallback(std::function<void()> callback);
+  void UnregisterCallback();
+
+ private:
+  std::unique_ptr<detail::FeatureState> state_;
+};
+
+}  // namespace KdGenericDeviceAccess

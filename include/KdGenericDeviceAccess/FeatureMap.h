@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KdGenericDeviceAccess/Export.h"
+#include "KdGenericDeviceAccess/Types.h"
+
+namespace KdGenericDeviceAccess {
+
+// The GenICam features of one open module, built from the module's own description.
+class KDGA_API CFeatureMap {
+ public:
+  // Library-internal: builds the whole map over the module's port before it returns.
+  CFeatureMap(void* portHandle, std::shared_ptr<detail::ProducerLibrary> library,
+              StringMapping xmlTransformation);
+  ~CFeatureMap();
+  CFeatureMap(const CFeatureMap&) = delete;
+  CFeatureMap& operator=(const CFeatureMap&) = delete;
+
+  // The map's own list, fixed after construction.
+  const FeatureList& Features() const noexcept;
+  // The description as finally handed to the node map, or std::nullopt.
+  std::optional<std::string> XMLContent() const;
+
+ private:
+  std::shared_ptr<detail::FeatureMapState> state_;
+  FeatureList features_;
+};
+
+}  // namespace KdGenericDeviceAccess

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "KdGenericDeviceAccess/Buffer.h"
+#include "KdGenericDeviceAccess/DataStream.h"
+#include "KdGenericDeviceAccess/Device.h"
+#include "KdGenericDeviceAccess/Event.h"
+#include "KdGenericDeviceAccess/EventData.h"
+#include "KdGenericDeviceAccess/EventManager.h"
+#include "KdGenericDeviceAccess/Feature.h"
+#include "KdGenericDeviceAccess/FeatureMap.h"
+#include "KdGenericDeviceAccess/Globals.h"
+#include "KdGenericDeviceAccess/Interface.h"
+#include "KdGenericDeviceAccess/LogQueue.h"
+#include "KdGenericDeviceAccess/System.h"
+#include "KdGenericDeviceAccess/TransportException.h"
+#include "KdGenericDeviceAccess/Types.h"

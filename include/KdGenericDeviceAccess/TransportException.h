@@ -1,0 +1,21 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "KdGenericDeviceAccess/Export.h"
+
+namespace KdGenericDeviceAccess {
+
+// Raised by the port adapter when a register write to a module port fails. The text names
+// the failed port operation ("Write") and is not part of what().
+class KDGA_API CTransportException : public std::exception {
+ public:
+  explicit CTransportException(std::string text);
+  const std::string& Text() const noexcept;
+
+ private:
+  std::string text_;
+};
+
+}  // namespace KdGenericDeviceAccess

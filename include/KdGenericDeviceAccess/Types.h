@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace KdGenericDeviceAccess {
+
+class CSystem;
+class CInterface;
+class CDevice;
+class CDataStream;
+class CBuffer;
+class CEvent;
+class CEventData;
+class CFeatureMap;
+class CFeature;
+
+using InterfaceList = std::vector<std::shared_ptr<CInterface>>;
+using DeviceList = std::vector<std::shared_ptr<CDevice>>;
+using DataStreamList = std::vector<std::shared_ptr<CDataStream>>;
+using BufferList = std::vector<std::shared_ptr<CBuffer>>;
+using FeatureList = std::vector<std::shared_ptr<CFeature>>;
+
+// Transforms a module description read from the module's registers before it is loaded.
+// An empty function is "no callback"; returning std::nullopt is returning no text.
+using StringMapping = std::function<std::optional<std::string>(const std::string&)>;
+
+// Decoded event ID or value: none, text, signed 16-bit or signed 32-bit integer.
+using EventValue = std::variant<std::monostate, std::string, std::int16_t, std::int32_t>;
+
+enum class CFeatureTypeInfo : std::int32_t {
+  BOOLEAN = 0,
+  COMMAND,
+  ENUMERATION,
+  ENUMERATIONENTRY,
+  FLOAT,
+  INTEGER,
+  STRING,
+  CATEGORY,
+  INVALID = 1000
+};
+
+// Library-internal state; defined only inside the library.
+namespace detail {
+class ProducerLibrary;
+struct SystemState;
+struct InterfaceState;
+struct DeviceState;
+struct DataStreamState;
+struct EventState;
+struct FeatureMapState;
+struct FeatureState;
+struct FeatureSource;
+}  // namespace detail
+
+}  // namespace KdGenericDeviceAccess
