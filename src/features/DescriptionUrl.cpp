@@ -87,11 +87,18 @@ DescriptionUrl ParseFile(const std::string& url) {
   DescriptionUrl parsed;
   parsed.form = DescriptionUrlForm::File;
   std::string path = url.substr(5);
-  if (StartsWith(path, "///")) path.erase(0, 3);
+  // "///" stands before a drive letter ("file:///C|/...") and is dropped there; on this
+  // platform it more often stands before an absolute path, whose root slash it keeps.
+  const bool rooted = StartsWith(path, "///");
+  if (rooted) path.erase(0, 3);
   for (std::size_t at = path.find("%20"); at != std::string::npos; at = path.find("%20", at + 1)) {
     path.replace(at, 3, " ");
   }
-  if (path.size() >= 2 && path[1] == '|') path[1] = ':';  // drive-letter form C|/...
+  if (path.size() >= 2 && path[1] == '|') {
+    path[1] = ':';  // drive-letter form C|/...
+  } else if (rooted && !StartsWith(path, "/")) {
+    path.insert(0, "/");
+  }
   parsed.path = std::move(path);
   return parsed;
 }
