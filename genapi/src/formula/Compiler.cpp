@@ -1,0 +1,441 @@
+#include "formula/Compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formula/Formula.h"
+#include "formula/Functions.h"
+#include "formula/Lexer.h"
+
+namespace GenApi {
+namespace formula {
+namespace detail {
+namespace {
+
+// Static type of a compiled sub-expression.
+enum class Kind { Int, Float };
+
+enum class Category { Logical, Bitwise, Comparison, Arithmetic };
+
+struct BinaryOperator {
+  TokenKind token;
+  int precedence;  // higher binds tighter; the order of C
+  Category category;
+  Op intOp;
+  Op floatOp;
+};
+
+constexpr BinaryOperator kBinaryOperators[] = {
+    {TokenKind::PipePipe, 1, Category::Logical, Op::OrJumpInt, Op::OrJumpFloat},
+    {TokenKind::AmpAmp, 2, Category::Logical, Op::AndJumpInt, Op::AndJumpFloat},
+    {TokenKind::Pipe, 3, Category::Bitwise, Op::BitOr, Op::BitOr},
+    {TokenKind::Caret, 4, Category::Bitwise, Op::BitXor, Op::BitXor},
+    {TokenKind::Amp, 5, Category::Bitwise, Op::BitAnd, Op::BitAnd},
+    {TokenKind::Equal, 6, Category::Comparison, Op::EqInt, Op::EqFloat},
+    {TokenKind::NotEqual, 6, Category::Comparison, Op::NeInt, Op::NeFloat},
+    {TokenKind::Less, 7, Category::Comparison, Op::LtInt, Op::LtFloat},
+    {TokenKind::Greater, 7, Category::Comparison, Op::GtInt, Op::GtFloat},
+    {TokenKind::LessEqual, 7, Category::Comparison, Op::LeInt, Op::LeFloat},
+    {TokenKind::GreaterEqual, 7, Category::Comparison, Op::GeInt, Op::GeFloat},
+    {TokenKind::ShiftLeft, 8, Category::Bitwise, Op::ShiftLeft, Op::ShiftLeft},
+    {TokenKind::ShiftRight, 8, Category::Bitwise, Op::ShiftRight, Op::ShiftRight},
+    {TokenKind::Plus, 9, Category::Arithmetic, Op::AddInt, Op::AddFloat},
+    {TokenKind::Minus, 9, Category::Arithmetic, Op::SubInt, Op::SubFloat},
+    {TokenKind::Star, 10, Category::Arithmetic, Op::MulInt, Op::MulFloat},
+    {TokenKind::Slash, 10, Category::Arithmetic, Op::DivInt, Op::DivFloat},
+    {TokenKind::Percent, 10, Category::Arithmetic, Op::ModInt, Op::ModFloat},
+};
+
+const BinaryOperator* FindBinary(TokenKind kind) {
+  for (const BinaryOperator& op : kBinaryOperators)
+    if (op.token == kind) return &op;
+  return nullptr;
+}
+
+std::uint32_t Offset(std::size_t position) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max()));
+}
+
+class Nesting {
+ public:
+  Nesting(int& depth, std::size_t position) : depth_(depth) {
+    if (++depth_ > kMaxNesting) {
+      --depth_;
+      throw FormulaError("formula nested deeper than " + std::to_string(kMaxNesting) + " levels",
+                         position);
+    }
+  }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  int& depth_;
+};
+
+class Compiler {
+ public:
+  Compiler(const std::string& text, const std::vector<std::string>& names, bool integerMode)
+      : text_(text),
+        names_(names),
+        integerMode_(integerMode),
+        lexer_(text),
+        seen_(names.size(), false) {}
+
+  Program Run() {
+    if (lexer_.Peek().kind == TokenKind::End) throw FormulaError("empty formula", 0);
+    Kind result = Ternary();
+    // An integer formula yields an integer even where a fractional literal took part.
+    if (integerMode_) result = Convert(result, Kind::Int, 0);
+    const Token& rest = lexer_.Peek();
+    if (rest.kind != TokenKind::End)
+      throw FormulaError("unexpected " + Describe(rest) + " after a complete expression",
+                         rest.position);
+    RemoveNops();
+    program_.text = text_;
+    program_.resultIsFloat = result == Kind::Float;
+    program_.maxStack = maxStack_;
+    for (std::size_t k = 0; k < seen_.size(); ++k)
+      if (seen_[k]) program_.referenced.push_back(static_cast<std::uint32_t>(k));
+    return std::move(program_);
+  }
+
+ private:
+  // expression ? expression : conditional, right-associative
+  Kind Ternary() {
+    const Kind condition = Binary(1);
+    if (lexer_.Peek().kind != TokenKind::Question) return condition;
+    const Token question = lexer_.Next();
+    Nesting nesting(nesting_, question.position);
+
+    const std::size_t skipTrue = Emit(
+        condition == Kind::Int ? Op::JumpIfZeroInt : Op::JumpIfZeroFloat, question.position, -1);
+    const Kind whenTrue = Ternary();
+    const std::size_t convertTrue = Emit(Op::Nop, question.position, 0);
+    const std::size_t skipFalse = Emit(Op::Jump, question.position, 0);
+    Expect(TokenKind::Colon, "':' of the conditional");
+    Patch(skipTrue);
+    stack_ -= 1;  // the false branch starts where the true branch did
+    const Kind whenFalse = Ternary();
+
+    const Kind result = whenTrue == whenFalse ? whenTrue : Kind::Float;
+    if (whenTrue != result) program_.code[convertTrue].op = Op::IntToFloat;
+    if (whenFalse != result) Emit(Op::IntToFloat, question.position, 0);
+    Patch(skipFalse);
+    return result;
+  }
+
+  // Precedence climbing: operators of one level associate to the left in a loop.
+  Kind Binary(int minPrecedence) {
+    Kind left = Unary();
+    for (;;) {
+      const BinaryOperator* op = FindBinary(lexer_.Peek().kind);
+      if (op == nullptr || op->precedence < minPrecedence) return left;
+      const Token token = lexer_.Next();
+      if (op->category == Category::Logical) {
+        left = Logical(*op, left, token.position);
+        continue;
+      }
+      const Kind right = Binary(op->precedence + 1);
+      left = EmitBinary(*op, left, right, token.position);
+    }
+  }
+
+  // Short-circuit: the right operand is not evaluated once the left one decides, so a
+  // guarded division such as "(N <> 0) && (X / N > 1)" never divides by zero.
+  Kind Logical(const BinaryOperator& op, Kind left, std::size_t position) {
+    const std::size_t jump = Emit(left == Kind::Int ? op.intOp : op.floatOp, position, -1);
+    const Kind right = Binary(op.precedence + 1);
+    Emit(right == Kind::Int ? Op::ToBoolInt : Op::ToBoolFloat, position, 0);
+    Patch(jump);
+    return Kind::Int;
+  }
+
+  Kind EmitBinary(const BinaryOperator& op, Kind left, Kind right, std::size_t position) {
+    switch (op.category) {
+      case Category::Bitwise:
+        ConvertOperands(left, right, Kind::Int, position);
+        Emit(op.intOp, position, -1);
+        return Kind::Int;
+      case Category::Comparison: {
+        const Kind kind = left == Kind::Int && right == Kind::Int ? Kind::Int : Kind::Float;
+        ConvertOperands(left, right, kind, position);
+        Emit(kind == Kind::Int ? op.intOp : op.floatOp, position, -1);
+        return Kind::Int;
+      }
+      case Category::Arithmetic:
+      case Category::Logical:
+        break;
+    }
+    return EmitArithmetic(op.intOp, op.floatOp, left, right, position);
+  }
+
+  Kind EmitArithmetic(Op intOp, Op floatOp, Kind left, Kind right, std::size_t position) {
+    const Kind kind =
+        !integerMode_ || left == Kind::Float || right == Kind::Float ? Kind::Float : Kind::Int;
+    ConvertOperands(left, right, kind, position);
+    Op op = kind == Kind::Int ? intOp : floatOp;
+    if (integerMode_ && op == Op::DivFloat) op = Op::DivFloatChecked;
+    if (integerMode_ && op == Op::ModFloat) op = Op::ModFloatChecked;
+    Emit(op, position, -1);
+    return kind;
+  }
+
+  void ConvertOperands(Kind left, Kind right, Kind target, std::size_t position) {
+    if (left != target)
+      Emit(target == Kind::Float ? Op::IntToFloatBelow : Op::FloatToIntBelow, position, 0);
+    if (right != target) Convert(right, target, position);
+  }
+
+  Kind Convert(Kind from, Kind to, std::size_t position) {
+    if (from != to) Emit(to == Kind::Float ? Op::IntToFloat : Op::FloatToInt, position, 0);
+    return to;
+  }
+
+  // Prefix - + ~ bind looser than ** (so -2**2 is -4) and tighter than everything else.
+  Kind Unary() {
+    const TokenKind kind = lexer_.Peek().kind;
+    if (kind != TokenKind::Minus && kind != TokenKind::Plus && kind != TokenKind::Tilde)
+      return Power();
+    const Token token = lexer_.Next();
+    Nesting nesting(nesting_, token.position);
+    Kind operand = Unary();
+    if (kind == TokenKind::Plus) return operand;
+    if (kind == TokenKind::Tilde) {
+      Convert(operand, Kind::Int, token.position);
+      Emit(Op::BitNot, token.position, 0);
+      return Kind::Int;
+    }
+    if (!integerMode_) operand = Convert(operand, Kind::Float, token.position);
+    Emit(operand == Kind::Int ? Op::NegInt : Op::NegFloat, token.position, 0);
+    return operand;
+  }
+
+  // base ** exponent, right-associative; the exponent may carry a sign (2 ** -1).
+  Kind Power() {
+    const Kind base = Primary();
+    if (lexer_.Peek().kind != TokenKind::Power) return base;
+    const Token token = lexer_.Next();
+    Nesting nesting(nesting_, token.position);
+    const Kind exponent = Unary();
+    return EmitArithmetic(Op::PowInt, Op::PowFloat, base, exponent, token.position);
+  }
+
+  Kind Primary() {
+    const Token token = lexer_.Next();
+    switch (token.kind) {
+      case TokenKind::Integer:
+        return PushInt(token.intValue, token.position);
+      case TokenKind::Float:
+        return PushFloat(token.floatValue, token.position);
+      case TokenKind::LeftParen: {
+        Nesting nesting(nesting_, token.position);
+        const Kind inner = Ternary();
+        Expect(TokenKind::RightParen, "')'");
+        return inner;
+      }
+      case TokenKind::Name:
+        return Name(token);
+      case TokenKind::End:
+        throw FormulaError("unexpected end of formula, expected a value", token.position);
+      default:
+        throw FormulaError("unexpected " + Describe(token) + ", expected a value", token.position);
+    }
+  }
+
+  Kind PushInt(std::int64_t value, std::size_t position) {
+    Instruction& in = program_.code[Emit(Op::PushInt, position, 1)];
+    in.operand.i = value;
+    return Kind::Int;
+  }
+
+  // An integer formula keeps a literal such as 4.0 or 1e3 exact as int64, and computes a
+  // fractional one (0.1 * TO) in double instead of truncating it to 0.
+  Kind PushFloat(double value, std::size_t position) {
+    if (integerMode_ && std::trunc(value) == value && std::fabs(value) < 9.2e18)
+      return PushInt(static_cast<std::int64_t>(value), position);
+    Instruction& in = program_.code[Emit(Op::PushFloat, position, 1)];
+    in.operand.f = value;
+    return Kind::Float;
+  }
+
+  // A name followed by '(' that is a function calls it; otherwise the longest variable
+  // name found at this place wins, then the constants.
+  Kind Name(const Token& token) {
+    const std::string word = text_.substr(token.position, token.length);
+    if (const Function* function = FindFunction(word); function && OpenParenFollows(token))
+      return Call(*function, token);
+
+    std::size_t best = names_.size();
+    std::size_t bestLength = 0;
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+      const std::string& name = names_[k];
+      if (name.size() <= bestLength || text_.compare(token.position, name.size(), name) != 0)
+        continue;
+      const std::size_t end = token.position + name.size();
+      if (end < text_.size() && IsNameChar(text_[end])) continue;
+      best = k;
+      bestLength = name.size();
+    }
+    if (best < names_.size()) {
+      lexer_.Restart(token.position + bestLength);
+      seen_[best] = true;
+      Instruction& in =
+          program_.code[Emit(integerMode_ ? Op::LoadInt : Op::LoadFloat, token.position, 1)];
+      in.operand.index = static_cast<std::uint32_t>(best);
+      return integerMode_ ? Kind::Int : Kind::Float;
+    }
+    if (const Constant* constant = FindConstant(word)) {
+      Instruction& in = program_.code[Emit(Op::PushFloat, token.position, 1)];
+      in.operand.f = constant->value;
+      return Kind::Float;
+    }
+    if (FindFunction(word)) throw FormulaError("function " + word + " needs '('", token.position);
+    throw FormulaError("unknown name '" + word + "'", token.position);
+  }
+
+  bool OpenParenFollows(const Token& token) const {
+    std::size_t p = token.position + token.length;
+    while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t' || text_[p] == '\n' ||
+                                text_[p] == '\r' || text_[p] == '\v' || text_[p] == '\f'))
+      ++p;
+    return p < text_.size() && text_[p] == '(';
+  }
+
+  Kind Call(const Function& function, const Token& name) {
+    Nesting nesting(nesting_, name.position);
+    Expect(TokenKind::LeftParen, "'('");
+    Kind arguments[2] = {Kind::Int, Kind::Int};
+    int count = 0;
+    if (lexer_.Peek().kind != TokenKind::RightParen) {
+      for (;;) {
+        const Kind argument = Ternary();
+        if (count < 2) arguments[count] = argument;
+        ++count;
+        if (lexer_.Peek().kind != TokenKind::Comma) break;
+        lexer_.Next();
+      }
+    }
+    Expect(TokenKind::RightParen, "')' after the arguments");
+    if (count < function.minArguments || count > function.maxArguments) {
+      std::string expected = std::to_string(function.minArguments);
+      if (function.maxArguments != function.minArguments)
+        expected += " or " + std::to_string(function.maxArguments);
+      throw FormulaError(std::string(function.name) + " takes " + expected + " argument" +
+                             (function.maxArguments == 1 ? "" : "s") + ", not " +
+                             std::to_string(count),
+                         name.position);
+    }
+    const std::size_t at = name.position;
+    if (count == 2) return RoundDigits(arguments[0], arguments[1], at);
+
+    Kind argument = arguments[0];
+    switch (function.kind) {
+      case FunctionKind::Rounding:
+        if (argument == Kind::Int) return Kind::Int;  // already whole
+        break;
+      case FunctionKind::SignLike:
+        if (integerMode_ && argument == Kind::Int) {
+          Emit(function.intOp, at, 0);
+          return Kind::Int;
+        }
+        break;
+      case FunctionKind::Transcendental:
+        break;
+    }
+    Convert(argument, Kind::Float, at);
+    Emit(function.floatOp, at, 0);
+    // Integer formulas compute functions in double and truncate the result.
+    return integerMode_ ? Convert(Kind::Float, Kind::Int, at) : Kind::Float;
+  }
+
+  Kind RoundDigits(Kind value, Kind digits, std::size_t at) {
+    Convert(digits, Kind::Int, at);
+    Emit(value == Kind::Int ? Op::RoundDigitsInt : Op::RoundDigitsFloat, at, -1);
+    if (value == Kind::Int) return Kind::Int;
+    return integerMode_ ? Convert(Kind::Float, Kind::Int, at) : Kind::Float;
+  }
+
+  void Expect(TokenKind kind, const char* what) {
+    const Token token = lexer_.Next();
+    if (token.kind == kind) return;
+    throw FormulaError(std::string("expected ") + what + ", found " + Describe(token),
+                       token.position);
+  }
+
+  std::string Describe(const Token& token) const {
+    if (token.kind == TokenKind::End) return "end of formula";
+    return "'" + text_.substr(token.position, token.length) + "'";
+  }
+
+  std::size_t Emit(Op op, std::size_t position, int stackEffect) {
+    Instruction in;
+    in.op = op;
+    in.position = Offset(position);
+    program_.code.push_back(in);
+    stack_ += stackEffect;
+    maxStack_ = std::max<std::size_t>(maxStack_, static_cast<std::size_t>(std::max(stack_, 0)));
+    return program_.code.size() - 1;
+  }
+
+  void Patch(std::size_t jump) {
+    program_.code[jump].operand.target = static_cast<std::uint32_t>(program_.code.size());
+  }
+
+  // Conversion placeholders of conditionals that were not needed.
+  void RemoveNops() {
+    std::vector<Instruction>& code = program_.code;
+    std::vector<std::uint32_t> newIndex(code.size() + 1);
+    std::uint32_t next = 0;
+    for (std::size_t k = 0; k < code.size(); ++k) {
+      newIndex[k] = next;
+      if (code[k].op != Op::Nop) ++next;
+    }
+    newIndex[code.size()] = next;
+    std::size_t out = 0;
+    for (Instruction in : code) {
+      if (in.op == Op::Nop) continue;
+      if (IsJump(in.op)) in.operand.target = newIndex[in.operand.target];
+      code[out++] = in;
+    }
+    code.resize(out);
+  }
+
+  static bool IsJump(Op op) {
+    switch (op) {
+      case Op::Jump:
+      case Op::JumpIfZeroInt:
+      case Op::JumpIfZeroFloat:
+      case Op::AndJumpInt:
+      case Op::AndJumpFloat:
+      case Op::OrJumpInt:
+      case Op::OrJumpFloat:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  const std::string& text_;
+  const std::vector<std::string>& names_;
+  const bool integerMode_;
+  Lexer lexer_;
+  Program program_;
+  std::vector<bool> seen_;
+  int nesting_ = 0;
+  int stack_ = 0;
+  std::size_t maxStack_ = 0;
+};
+
+}  // namespace
+
+Program CompileProgram(const std::string& text, const std::vector<std::string>& variableNames,
+                       bool integerArithmetic) {
+  return Compiler(text, variableNames, integerArithmetic).Run();
+}
+
+}  // namespace detail
+}  // namespace formula
+}  // namespace GenApi

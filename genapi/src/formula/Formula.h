@@ -1,0 +1,66 @@
+// Compiled formulas of the GenICam engine: the expressions of <Formula>, <FormulaTo> and
+// <FormulaFrom>. A formula is parsed once into a flat program; evaluation only runs it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace GenApi {
+namespace formula {
+
+// A variable's current value.
+struct Value {
+  bool isFloat = false;
+  std::int64_t i = 0;  // valid when !isFloat
+  double f = 0.0;      // valid when isFloat
+  static Value Int(std::int64_t v);
+  static Value Float(double v);
+};
+
+// A syntax error, an unknown name, or (integer arithmetic) a division by zero.
+// what() says what went wrong and at which character offset of the expression.
+class FormulaError : public std::runtime_error {
+ public:
+  FormulaError(const std::string& message, std::size_t position);
+  std::size_t Position() const noexcept;
+
+ private:
+  std::size_t position_;
+};
+
+namespace detail {
+struct Program;
+}
+
+class Formula {
+ public:
+  Formula();  // empty: Empty() true; evaluating gives 0
+
+  // Compiles once (no parsing at evaluation). variableNames[k] is the name by which the
+  // expression refers to value k. integerArithmetic: int64 operations, integer division
+  // truncating toward zero; otherwise all arithmetic is double.
+  // Throws FormulaError on a syntax error or an unknown name.
+  static Formula Compile(const std::string& expression,
+                         const std::vector<std::string>& variableNames, bool integerArithmetic);
+
+  // values points at variableNames.size() values. Thread-safe (const, no shared scratch).
+  // Integer arithmetic throws FormulaError on division or modulo by zero; every other case
+  // (overflow, odd shift counts, INT64_MIN / -1) has a defined result.
+  std::int64_t EvaluateInteger(const Value* values) const;  // float results truncated toward 0
+  double EvaluateFloat(const Value* values) const;
+
+  const std::vector<std::uint32_t>& ReferencedVariables() const noexcept;  // sorted, unique
+  bool Empty() const noexcept;
+  const std::string& Text() const noexcept;
+
+ private:
+  explicit Formula(std::shared_ptr<const detail::Program> program);
+  std::shared_ptr<const detail::Program> program_;
+};
+
+}  // namespace formula
+}  // namespace GenApi

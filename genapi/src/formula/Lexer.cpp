@@ -1,0 +1,202 @@
+#include "formula/Lexer.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iterator>
+
+#include "formula/Formula.h"
+
+namespace GenApi {
+namespace formula {
+namespace detail {
+namespace {
+
+struct Punctuator {
+  const char* text;
+  TokenKind kind;
+};
+
+// Two-character operators first, so that "**" is never read as two "*".
+constexpr Punctuator kPunctuators[] = {
+    {"**", TokenKind::Power},     {"<<", TokenKind::ShiftLeft},    {">>", TokenKind::ShiftRight},
+    {"<=", TokenKind::LessEqual}, {">=", TokenKind::GreaterEqual}, {"<>", TokenKind::NotEqual},
+    {"&&", TokenKind::AmpAmp},    {"||", TokenKind::PipePipe},     {"(", TokenKind::LeftParen},
+    {")", TokenKind::RightParen}, {",", TokenKind::Comma},         {"?", TokenKind::Question},
+    {":", TokenKind::Colon},      {"+", TokenKind::Plus},          {"-", TokenKind::Minus},
+    {"*", TokenKind::Star},       {"/", TokenKind::Slash},         {"%", TokenKind::Percent},
+    {"&", TokenKind::Amp},        {"|", TokenKind::Pipe},          {"^", TokenKind::Caret},
+    {"~", TokenKind::Tilde},      {"<", TokenKind::Less},          {">", TokenKind::Greater},
+    {"=", TokenKind::Equal},
+};
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Describe(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  char buffer[8];
+  if (u >= 0x20 && u < 0x7f)
+    std::snprintf(buffer, sizeof buffer, "'%c'", c);
+  else
+    std::snprintf(buffer, sizeof buffer, "0x%02X", u);
+  return buffer;
+}
+
+}  // namespace
+
+bool IsNameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char c) {
+  return IsNameStart(c) || IsDigit(c) || c == '.';
+}
+
+const Token& Lexer::Peek() {
+  if (!hasLookahead_) {
+    lookahead_ = Scan();
+    hasLookahead_ = true;
+  }
+  return lookahead_;
+}
+
+Token Lexer::Next() {
+  Peek();
+  hasLookahead_ = false;
+  return lookahead_;
+}
+
+void Lexer::Restart(std::size_t position) {
+  pos_ = position;
+  hasLookahead_ = false;
+}
+
+Token Lexer::Scan() {
+  while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+  Token token;
+  token.position = pos_;
+  if (pos_ >= text_.size()) return token;
+
+  const char c = text_[pos_];
+  if (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1])))
+    return ScanNumber(pos_);
+  if (IsNameStart(c)) {
+    std::size_t end = pos_ + 1;
+    while (end < text_.size() && IsNameChar(text_[end])) ++end;
+    token.kind = TokenKind::Name;
+    token.length = end - pos_;
+    pos_ = end;
+    return token;
+  }
+  for (const Punctuator& p : kPunctuators) {
+    const std::size_t n = p.text[1] == '\0' ? 1 : 2;
+    if (text_.compare(pos_, n, p.text) == 0) {
+      token.kind = p.kind;
+      token.length = n;
+      pos_ += n;
+      return token;
+    }
+  }
+  throw FormulaError("unexpected character " + Describe(c), pos_);
+}
+
+Token Lexer::ScanNumber(std::size_t start) {
+  Token token;
+  token.position = start;
+  std::size_t end = start;
+  const std::size_t size = text_.size();
+
+  if (text_[start] == '0' && start + 1 < size &&
+      (text_[start + 1] == 'x' || text_[start + 1] == 'X')) {
+    end = start + 2;
+    std::uint64_t value = 0;
+    int significant = 0;
+    for (; end < size && HexDigit(text_[end]) >= 0; ++end) {
+      if (value != 0 || HexDigit(text_[end]) != 0) ++significant;
+      value = (value << 4) | static_cast<std::uint64_t>(HexDigit(text_[end]));
+    }
+    if (end == start + 2) throw FormulaError("hexadecimal number without digits", start);
+    if (significant > 16) throw FormulaError("hexadecimal number exceeds 64 bits", start);
+    if (end < size && IsNameChar(text_[end])) throw FormulaError("malformed number", start);
+    // Masks such as 0xFFFFFFFFFFFFFFFF are meant as bit patterns: keep the two's complement.
+    token.kind = TokenKind::Integer;
+    token.intValue = static_cast<std::int64_t>(value);
+    token.length = end - start;
+    pos_ = end;
+    return token;
+  }
+
+  bool isFloat = false;
+  while (end < size && IsDigit(text_[end])) ++end;
+  if (end < size && text_[end] == '.') {
+    isFloat = true;
+    ++end;
+    while (end < size && IsDigit(text_[end])) ++end;
+  }
+  if (end < size && (text_[end] == 'e' || text_[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < size && (text_[exponent] == '+' || text_[exponent] == '-')) ++exponent;
+    if (exponent < size && IsDigit(text_[exponent])) {
+      isFloat = true;
+      end = exponent;
+      while (end < size && IsDigit(text_[end])) ++end;
+    }
+  }
+  if (end < size && IsNameChar(text_[end])) throw FormulaError("malformed number", start);
+
+  const char* first = text_.data() + start;
+  const char* last = text_.data() + end;
+  if (!isFloat) {
+    std::uint64_t value = 0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc() && value <= static_cast<std::uint64_t>(INT64_MAX)) {
+      token.kind = TokenKind::Integer;
+      token.intValue = static_cast<std::int64_t>(value);
+    } else {
+      isFloat = true;  // too large for int64: keep its magnitude as a double
+    }
+  }
+  if (isFloat) {
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc::result_out_of_range)
+      throw FormulaError("number out of range", start);
+    if (result.ec != std::errc() || result.ptr != last)
+      throw FormulaError("malformed number", start);
+    token.kind = TokenKind::Float;
+    token.floatValue = value;
+  }
+  token.length = end - start;
+  pos_ = end;
+  return token;
+}
+
+const char* TokenName(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::End:
+      return "end of formula";
+    case TokenKind::Integer:
+    case TokenKind::Float:
+      return "number";
+    case TokenKind::Name:
+      return "name";
+    default:
+      break;
+  }
+  for (const Punctuator& p : kPunctuators)
+    if (p.kind == kind) return p.text;
+  return "token";
+}
+
+}  // namespace detail
+}  // namespace formula
+}  // namespace GenApi

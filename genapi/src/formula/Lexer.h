@@ -1,0 +1,81 @@
+// Splits a formula into tokens. Names are returned as the longest run of name characters;
+// the compiler decides what they stand for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace GenApi {
+namespace formula {
+namespace detail {
+
+enum class TokenKind : std::uint8_t {
+  End,
+  Integer,
+  Float,
+  Name,
+  LeftParen,
+  RightParen,
+  Comma,
+  Question,
+  Colon,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  Power,
+  Amp,
+  AmpAmp,
+  Pipe,
+  PipePipe,
+  Caret,
+  Tilde,
+  ShiftLeft,
+  ShiftRight,
+  Less,
+  Greater,
+  LessEqual,
+  GreaterEqual,
+  Equal,
+  NotEqual,
+};
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  std::size_t position = 0;
+  std::size_t length = 0;
+  std::int64_t intValue = 0;
+  double floatValue = 0.0;
+};
+
+bool IsNameStart(char c);
+bool IsNameChar(char c);
+
+class Lexer {
+ public:
+  explicit Lexer(const std::string& text) : text_(text) {}
+
+  // Throws FormulaError on a malformed number or a character no token starts with.
+  const Token& Peek();
+  Token Next();
+  // Continues scanning at the given offset (after a name matched only in part).
+  void Restart(std::size_t position);
+  const std::string& Text() const { return text_; }
+
+ private:
+  Token Scan();
+  Token ScanNumber(std::size_t start);
+
+  const std::string& text_;
+  std::size_t pos_ = 0;
+  Token lookahead_;
+  bool hasLookahead_ = false;
+};
+
+const char* TokenName(TokenKind kind);
+
+}  // namespace detail
+}  // namespace formula
+}  // namespace GenApi
