@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "JsonReader.h"
+#include "ToolRunner.h"
+
+namespace kdgatest {
+
+// Runs kdga and expects the exit code; the outputs are shown when it differs.
+inline ToolRun ExpectRun(const std::vector<std::string>& args, int exitCode,
+                         std::map<std::string, std::optional<std::string>> env = {},
+                         const std::string& workingDirectory = {}) {
+  ToolRun run = RunKdga(args, std::move(env), workingDirectory);
+  std::string command = "kdga";
+  for (const auto& arg : args) command += " " + arg;
+  EXPECT_EQ(run.exitCode, exitCode) << command << "\nstdout:\n"
+                                    << run.out << "\nstderr:\n"
+                                    << run.err;
+  return run;
+}
+
+// Runs kdga, expects success and parses its standard output as JSON.
+inline Json RunJson(const std::vector<std::string>& args) {
+  ToolRun run = ExpectRun(args, 0);
+  return Json::Parse(run.out);
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Whether the simulated camera describes its features yet (the remote feature map is built
+// from the camera's description).
+inline bool RemoteHasFeatures() {
+  static const bool has = [] {
+    ToolRun run = RunKdga({"features", "--visibility", "guru", "--json"});
+    return run.exitCode == 0 && Json::Parse(run.out)["features"].Size() > 0;
+  }();
+  return has;
+}
+
+#define SKIP_WITHOUT_REMOTE_FEATURES()        \
+  if (!kdgatest::RemoteHasFeatures())         \
+  GTEST_SKIP() << "the simulated camera has " \
+                  "no feature description yet"
+
+}  // namespace kdgatest

@@ -1,0 +1,132 @@
+// The command line itself: help, usage errors and the producer choice.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "CliFixture.h"
+
+namespace {
+
+using kdgatest::Contains;
+using kdgatest::ExpectRun;
+using kdgatest::RunJson;
+using kdgatest::TempDir;
+
+const char* const kSubcommands[] = {"producers", "list", "info", "features",
+                                    "get",       "set",  "exec", "grab"};
+
+TEST(Help, EverySubcommandHasHelpWithAnExample) {
+  auto top = ExpectRun({"--help"}, 0);
+  for (const char* subcommand : kSubcommands) {
+    EXPECT_TRUE(Contains(top.out, subcommand)) << subcommand;
+    auto help = ExpectRun({subcommand, "--help"}, 0);
+    EXPECT_TRUE(Contains(help.out, "Example:\n  ")) << subcommand << ":\n" << help.out;
+    EXPECT_TRUE(Contains(help.out, std::string("kdga ") + subcommand)) << subcommand;
+  }
+}
+
+TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "subcommand"},
+      {{"frobnicate"}, "frobnicate"},
+      {{"list", "--colour"}, "--colour"},
+      {{"get"}, "NAME"},
+      {{"set", "Width"}, "expected NAME=VALUE, got 'Width'"},
+      {{"features", "--module", "camera"}, "camera"},
+      {{"features", "--visibility", "all"}, "all"},
+      {{"grab", "--buffers", "0"}, "--buffers"},
+      {{"grab", "-n", "many"}, "many"},
+      {{"grab", "--set", "Gain"}, "expected NAME=VALUE"},
+  };
+  for (const auto& c : cases) {
+    auto run = ExpectRun(c.args, 2);
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+  }
+}
+
+TEST(Producers, WithoutChoiceTheBundledSimulatorIsUsed) {
+  auto json = RunJson({"producers", "--json"});
+  EXPECT_TRUE(json["value"].IsNull());
+  EXPECT_EQ(json["bundled"].text, KDGA_SIM_PRODUCER);
+  EXPECT_EQ(json["chosen"]["reason"].text, "bundled");
+  EXPECT_EQ(json["chosen"]["path"].text, KDGA_SIM_PRODUCER);
+  auto plain = ExpectRun({"producers"}, 0);
+  EXPECT_TRUE(Contains(plain.out, "GENICAM_GENTL64_PATH is not set")) << plain.out;
+  EXPECT_TRUE(Contains(plain.out, std::string("using ") + KDGA_SIM_PRODUCER + "  (bundled)"));
+}
+
+// A search path with a producer in its second directory, as a camera maker's installer
+// leaves it.
+class SearchPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "empty");
+    std::filesystem::create_directories(dir_ / "vendor");
+    std::filesystem::create_symlink(KDGA_SIM_PRODUCER, dir_ / "vendor/Camera.cti");
+    env_["GENICAM_GENTL64_PATH"] = dir_ / "empty" + ":" + dir_ / "vendor";
+  }
+  TempDir dir_;
+  std::map<std::string, std::optional<std::string>> env_;
+};
+
+TEST_F(SearchPathTest, FirstProducerOnTheVariableIsUsedAndListed) {
+  auto run = ExpectRun({"producers", "--json"}, 0, env_);
+  auto json = kdgatest::Json::Parse(run.out);
+  EXPECT_EQ(json["searchPath"].Size(), 2u);
+  EXPECT_EQ(json["searchPath"][1]["producers"][0].text, dir_ / "vendor/Camera.cti");
+  EXPECT_EQ(json["chosen"]["path"].text, dir_ / "vendor/Camera.cti");
+  EXPECT_EQ(json["chosen"]["reason"].text, "GENICAM_GENTL64_PATH");
+
+  auto chosen = ExpectRun({"producers", "--chosen"}, 0, env_);
+  EXPECT_EQ(chosen.out, dir_ / "vendor/Camera.cti" + "\n");
+  auto list = kdgatest::Json::Parse(ExpectRun({"list", "--json"}, 0, env_).out);
+  EXPECT_EQ(list["producer"].text, dir_ / "vendor/Camera.cti");
+}
+
+TEST_F(SearchPathTest, ProducerOptionWinsOverTheVariable) {
+  auto run = ExpectRun({"--producer", KDGA_SIM_PRODUCER, "producers", "--chosen"}, 0, env_);
+  EXPECT_EQ(run.out, std::string(KDGA_SIM_PRODUCER) + "\n");
+}
+
+TEST_F(SearchPathTest, VariableWithoutProducersFallsBackToTheBundledOne) {
+  env_["GENICAM_GENTL64_PATH"] = dir_ / "empty" + ":" + dir_ / "nowhere";
+  auto run = ExpectRun({"producers"}, 0, env_);
+  EXPECT_TRUE(Contains(run.out, dir_ / "nowhere" + "  (not found)")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "(bundled)")) << run.out;
+}
+
+TEST(ProducerErrors, UnloadableProducersGiveOneClearMessage) {
+  TempDir dir;
+  std::ofstream(dir / "notes.cti") << "not a library\n";
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir / "missing.cti", "cannot load the producer '" + dir / "missing.cti" + "': no such file"},
+      {dir.Path(), "is a directory, not a .cti file"},
+      {dir / "notes.cti", "cannot load the producer '" + dir / "notes.cti" + "': "},
+      {KDGA_LIBRARY_FILE, "loaded but failed to open its transport layer"},
+  };
+  for (const auto& c : cases) {
+    auto run = ExpectRun({"--producer", c.path, "list"}, 1);
+    EXPECT_EQ(run.err.rfind("kdga: ", 0), 0u) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
+
+TEST(Log, LibraryLinesGoToStandardErrorOnlyWithTheOption) {
+  const std::string missing = "/nonexistent/Producer.cti";
+  auto quiet = ExpectRun({"--producer", missing, "list"}, 1);
+  EXPECT_FALSE(Contains(quiet.err, "Could not load the system dll"));
+  auto logged = ExpectRun({"--producer", missing, "--log", "list"}, 1);
+  EXPECT_TRUE(Contains(logged.err, " - Could not load the system dll '" + missing + "'."))
+      << logged.err;
+  EXPECT_TRUE(logged.out.empty());
+}
+
+}  // namespace

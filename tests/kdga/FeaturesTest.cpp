@@ -1,0 +1,103 @@
+// kdga features, get, set and exec: typed access and the errors a user meets.
+#include "CliFixture.h"
+
+namespace {
+
+using kdgatest::Contains;
+using kdgatest::ExpectRun;
+using kdgatest::Json;
+using kdgatest::RunJson;
+
+// Depth-first search of a features --json tree.
+const Json* FindNode(const Json& nodes, const std::string& name) {
+  for (const auto& node : nodes.items) {
+    if (node["name"].text == name) return &node;
+    if (node.Has("children")) {
+      if (const Json* found = FindNode(node["children"], name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+TEST(NoFeatures, ModuleWithoutDescriptionReportsItCleanly) {
+  const std::string empty = KDGA_EMPTY_PRODUCER;
+  auto tree = ExpectRun({"--producer", empty, "features", "--module", "system"}, 0);
+  EXPECT_EQ(tree.out, "the system has no features\n");
+  auto json = Json::Parse(
+      ExpectRun({"--producer", empty, "features", "--module", "system", "--json"}, 0).out);
+  EXPECT_EQ(json["features"].Size(), 0u);
+  auto get = ExpectRun({"--producer", empty, "get", "--module", "system", "TLVendorName"}, 1);
+  EXPECT_EQ(get.err, "kdga: unknown feature 'TLVendorName': the system has no features\n");
+}
+
+TEST(Features, EveryModuleCanBeListed) {
+  for (const char* module : {"system", "interface", "device", "remote", "stream"}) {
+    auto json = RunJson({"features", "--module", module, "--visibility", "guru", "--json"});
+    EXPECT_EQ(json["module"].text, module);
+  }
+}
+
+TEST(Features, TreeShowsKindAccessValueAndEntries) {
+  SKIP_WITHOUT_REMOTE_FEATURES();
+  auto json = RunJson({"features", "--visibility", "guru", "--json"});
+  const Json* width = FindNode(json["features"], "Width");
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ((*width)["kind"].text, "integer");
+  EXPECT_EQ((*width)["access"].text, "RW");
+  EXPECT_EQ((*width)["value"].number, 640);
+  const Json* format = FindNode(json["features"], "PixelFormat");
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ((*format)["kind"].text, "enumeration");
+  EXPECT_EQ((*format)["value"].text, "Mono8");
+  std::vector<std::string> entries;
+  for (const auto& entry : (*format)["entries"].items) entries.push_back(entry.text);
+  for (const char* wanted : {"Mono8", "Mono16", "RGB8"}) {
+    EXPECT_NE(std::find(entries.begin(), entries.end(), wanted), entries.end()) << wanted;
+  }
+  const Json* start = FindNode(json["features"], "AcquisitionStart");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ((*start)["unavailable"].text, "command");
+
+  auto plain = ExpectRun({"features", "--visibility", "guru"}, 0);
+  EXPECT_TRUE(Contains(plain.out, "Mono8  {")) << plain.out;
+  auto beginner = RunJson({"features", "--json"});
+  EXPECT_LE(beginner["features"].Size(), json["features"].Size());
+}
+
+TEST(GetSet, ReadAndWriteByKind) {
+  SKIP_WITHOUT_REMOTE_FEATURES();
+  auto get = ExpectRun({"get", "Width", "Height", "PixelFormat"}, 0);
+  EXPECT_TRUE(Contains(get.out, "Width = 640")) << get.out;
+  EXPECT_TRUE(Contains(get.out, "PixelFormat = Mono8")) << get.out;
+  auto json = RunJson({"get", "Width", "--json"});
+  EXPECT_EQ(json["Width"]["value"].number, 640);
+  EXPECT_GT(json["Width"]["max"].number, 640);
+
+  auto set = ExpectRun({"set", "Width=320", "PixelFormat=Mono16"}, 0);
+  EXPECT_EQ(set.out, "Width = 320\nPixelFormat = Mono16\n");
+  ExpectRun({"exec", "AcquisitionStart"}, 0);
+}
+
+TEST(GetSet, ErrorsNameTheProblem) {
+  SKIP_WITHOUT_REMOTE_FEATURES();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"get", "Widht"}, "kdga: unknown feature 'Widht' on the remote device; closest: Width"},
+      {{"set", "WidthMax=8"}, "kdga: feature 'WidthMax' is not writable (read-only)\n"},
+      {{"set", "Width=100000"}, "kdga: value 100000 for 'Width' is out of range: "},
+      {{"set", "Width=wide"}, "kdga: bad value 'wide' for the integer feature 'Width'"},
+      {{"set", "PixelFormat=Mono9"},
+       "kdga: bad value 'Mono9' for the enumeration feature 'PixelFormat': entries: "},
+      {{"exec", "Width"}, "kdga: 'Width' is a feature of kind integer, not a command\n"},
+      {{"set", "AcquisitionStart=1"}, "is a command: run it with kdga exec AcquisitionStart"},
+      {{"grab", "--set", "Bogus=1"}, "kdga: unknown feature 'Bogus'"},
+  };
+  for (const auto& c : cases) {
+    auto run = ExpectRun(c.args, 1);
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+  }
+}
+
+}  // namespace

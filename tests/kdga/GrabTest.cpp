@@ -1,0 +1,106 @@
+// kdga grab: the acquisition loop, its summary and the pictures it writes.
+#include <KdSimControl.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "CliFixture.h"
+#include "PngReader.h"
+
+namespace {
+
+using kdgatest::Contains;
+using kdgatest::ExpectRun;
+using kdgatest::Json;
+using kdgatest::TempDir;
+
+std::uint32_t SimFormat(const kdgatest::PngImage& image) {
+  if (image.channels == 3) return KDSIM_PIXEL_RGB8;
+  return image.bitDepth == 16 ? KDSIM_PIXEL_MONO16 : KDSIM_PIXEL_MONO8;
+}
+
+// The frame's pattern, with the frame ID the camera wrote into its first bytes.
+void ExpectPattern(const std::string& path, std::uint32_t width, std::uint32_t height, int channels,
+                   int bitDepth) {
+  auto image = kdgatest::ReadPng(path);
+  EXPECT_EQ(image.width, width) << path;
+  EXPECT_EQ(image.height, height) << path;
+  EXPECT_EQ(image.channels, channels) << path;
+  EXPECT_EQ(image.bitDepth, bitDepth) << path;
+  ASSERT_GE(image.pixels.size(), 8u);
+  std::uint64_t frameId = 0;
+  std::memcpy(&frameId, image.pixels.data(), sizeof frameId);
+  EXPECT_GT(frameId, 0u) << path;
+  EXPECT_TRUE(kdsim::CheckPattern(image.pixels.data(), image.pixels.size(), frameId, width, height,
+                                  SimFormat(image)))
+      << path << " is not frame " << frameId;
+}
+
+TEST(Grab, LastFrameBecomesAPngOfTheCameraPattern) {
+  TempDir dir;
+  auto run = ExpectRun({"grab", "-n", "5", "--out", dir / "frame.png"}, 0);
+  EXPECT_TRUE(Contains(run.out, "  frames             5\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  written to         " + dir / "frame.png")) << run.out;
+  ExpectPattern(dir / "frame.png", 640, 480, 1, 8);
+  EXPECT_FALSE(Contains(run.err, "\r")) << "no terminal: plain progress lines only";
+}
+
+TEST(Grab, EveryFrameIntoAFolderWithAJsonSummary) {
+  TempDir dir;
+  auto run = ExpectRun({"grab", "-n", "3", "--buffers", "2", "--out", dir / "frames", "--json"}, 0);
+  auto json = Json::Parse(run.out);
+  EXPECT_EQ(json["frames"].number, 3);
+  EXPECT_EQ(json["incomplete"].number, 0);
+  EXPECT_EQ(json["lost"].number, 0);
+  EXPECT_GE(json["buffers"].number, 2);
+  EXPECT_EQ(json["payloadSize"].number, 640 * 480);
+  EXPECT_EQ(json["width"].number, 640);
+  EXPECT_EQ(json["height"].number, 480);
+  EXPECT_EQ(json["pixelFormat"].text, "Mono8");
+  EXPECT_EQ(json["pngFiles"].number, 3);
+  EXPECT_FALSE(json["interrupted"].boolean);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "frames")) {
+    ExpectPattern(entry.path().string(), 640, 480, 1, 8);
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);
+}
+
+TEST(Grab, WithoutOutputOnlyCounts) {
+  auto json = Json::Parse(ExpectRun({"grab", "-n", "50", "--json"}, 0).out);
+  EXPECT_EQ(json["frames"].number, 50);
+  EXPECT_FALSE(json.Has("output"));
+  EXPECT_GT(json["fps"].number, 0);
+}
+
+TEST(Grab, OutputIntoAMissingFolderFailsBeforeGrabbing) {
+  TempDir dir;
+  auto run = ExpectRun({"grab", "--out", dir / "no/such/frame.png"}, 1);
+  EXPECT_TRUE(Contains(run.err, "does not exist")) << run.err;
+}
+
+TEST(Grab, SettingsShapeTheFramesInEachWrittenFormat) {
+  SKIP_WITHOUT_REMOTE_FEATURES();
+  struct Case {
+    const char* format;
+    int channels;
+    int bitDepth;
+  } cases[] = {{"Mono8", 1, 8}, {"Mono16", 1, 16}, {"RGB8", 3, 8}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    ExpectRun({"grab", "-n", "2", "--set", "Width=64", "--set", "Height=32", "--set",
+               std::string("PixelFormat=") + c.format, "--out", dir / "frame.png"},
+              0);
+    ExpectPattern(dir / "frame.png", 64, 32, c.channels, c.bitDepth);
+  }
+}
+
+TEST(Grab, NoFrameWithinTheTimeoutIsAnError) {
+  SKIP_WITHOUT_REMOTE_FEATURES();
+  auto run = ExpectRun({"grab", "-n", "2", "--set", "TriggerMode=On", "--timeout", "300"}, 1);
+  EXPECT_TRUE(Contains(run.err, "kdga: no frame arrived within 300 ms (0 of 2 frames grabbed)"))
+      << run.err;
+}
+
+}  // namespace

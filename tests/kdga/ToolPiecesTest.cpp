@@ -1,0 +1,228 @@
+// The tool's pieces that need no producer: names, values, PNG files, JSON and paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FrameOutput.h"
+#include "Json.h"
+#include "JsonReader.h"
+#include "NameSuggestions.h"
+#include "PixelFormat.h"
+#include "PngReader.h"
+#include "PngWriter.h"
+#include "ProducerDiscovery.h"
+#include "Progress.h"
+#include "ToolError.h"
+#include "ToolRunner.h"
+#include "ValueParsing.h"
+
+namespace {
+
+using kdgatest::TempDir;
+
+const std::vector<std::string> kCameraNames{"Width",        "WidthMax", "Height",
+                                            "HeightMax",    "OffsetX",  "PixelFormat",
+                                            "ExposureTime", "Gain",     "TriggerMode"};
+
+TEST(ClosestNames, SuggestsTheNamesAUserMeant) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Widht", {"Width"}},               // swapped letters
+      {"width", {"Width", "WidthMax"}},   // case first, then names containing it
+      {"Widt", {"Width", "WidthMax"}},    // a part of two names, nearest length first
+      {"Exposure", {"ExposureTime"}},     // a prefix
+      {"PixelFormats", {"PixelFormat"}},  // one letter too many
+      {"Zoom", {}},                       // nothing near
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kdga::ClosestNames(c.typed, kCameraNames), c.expected) << c.typed;
+  }
+}
+
+TEST(ClosestNames, StopsAtTheLimit) {
+  EXPECT_EQ(kdga::ClosestNames("e", {"a", "b", "c", "d"}, 2).size(), 2u);
+}
+
+TEST(ValueParsing, ReadsEachKindAndRejectsTheRest) {
+  EXPECT_EQ(kdga::ParseInteger("640"), 640);
+  EXPECT_EQ(kdga::ParseInteger("-12"), -12);
+  EXPECT_EQ(kdga::ParseInteger("0x1F"), 31);
+  EXPECT_EQ(kdga::ParseInteger("010"), 10);  // not octal
+  for (const char* bad : {"", " 1", "1.5", "12a", "0x", "99999999999999999999", "abc"}) {
+    EXPECT_FALSE(kdga::ParseInteger(bad)) << bad;
+  }
+  EXPECT_EQ(kdga::ParseFloat("1.5"), 1.5);
+  EXPECT_EQ(kdga::ParseFloat("-2e3"), -2000.0);
+  for (const char* bad : {"", "1,5", "inf", "nan", "1e999", "x"}) {
+    EXPECT_FALSE(kdga::ParseFloat(bad)) << bad;
+  }
+  for (const char* yes : {"true", "TRUE", "1", "on", "yes"})
+    EXPECT_EQ(kdga::ParseBoolean(yes), true);
+  for (const char* no : {"false", "0", "Off", "no"}) EXPECT_EQ(kdga::ParseBoolean(no), false);
+  EXPECT_FALSE(kdga::ParseBoolean("2"));
+}
+
+TEST(ValueParsing, SplitsAssignmentsAtTheFirstEquals) {
+  auto assignment = kdga::ParseAssignment("DeviceUserID=a=b");
+  EXPECT_EQ(assignment.name, "DeviceUserID");
+  EXPECT_EQ(assignment.value, "a=b");
+  EXPECT_EQ(kdga::ParseAssignment("Gain=").value, "");
+  for (const char* bad : {"Width", "=5", ""}) {
+    try {
+      kdga::ParseAssignment(bad);
+      ADD_FAILURE() << bad;
+    } catch (const kdga::ToolError& error) {
+      EXPECT_EQ(error.ExitCode(), kdga::kExitUsage);
+    }
+  }
+}
+
+// The pixels of a small frame in each written format, as the camera lays them out.
+std::vector<std::uint8_t> TestFrame(const kdga::PixelFormatInfo& format, std::uint32_t width,
+                                    std::uint32_t height) {
+  std::vector<std::uint8_t> bytes(kdga::ImageBytes(width, height, format));
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+TEST(PngWriter, WritesEachFormatSoThatItReadsBackUnchanged) {
+  TempDir dir;
+  for (const char* name : {"Mono8", "Mono16", "RGB8"}) {
+    const auto* format = kdga::FindPixelFormat(std::string(name));
+    ASSERT_NE(format, nullptr);
+    auto frame = TestFrame(*format, 5, 3);  // odd width: no row padding may creep in
+    std::string path = dir / (std::string(name) + ".png");
+    kdga::WritePng(path, {5, 3, format, frame.data(), frame.size()});
+    auto image = kdgatest::ReadPng(path);
+    EXPECT_EQ(image.width, 5u) << name;
+    EXPECT_EQ(image.height, 3u) << name;
+    EXPECT_EQ(image.channels, format->channels) << name;
+    EXPECT_EQ(image.bitDepth, format->bitDepth) << name;
+    EXPECT_EQ(image.pixels, frame) << name;  // Mono16: little-endian samples survive
+  }
+}
+
+TEST(PngWriter, RefusesWhatItCannotWrite) {
+  TempDir dir;
+  const auto* mono8 = kdga::FindPixelFormat(std::string("Mono8"));
+  std::vector<std::uint8_t> frame(10);
+  struct Case {
+    const char* what;
+    kdga::ImageView image;
+    const char* message;
+  } cases[] = {
+      {"short frame", {4, 4, mono8, frame.data(), frame.size()}, "holds 10 bytes"},
+      {"no size", {0, 4, mono8, frame.data(), frame.size()}, "no size"},
+      {"Bayer",
+       {2, 2, kdga::FindPixelFormat(std::string("BayerRG8")), frame.data(), frame.size()},
+       "'BayerRG8'"},
+  };
+  for (const auto& c : cases) {
+    std::string path = dir / "refused.png";
+    try {
+      kdga::WritePng(path, c.image);
+      ADD_FAILURE() << c.what;
+    } catch (const kdga::ToolError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << c.what << ": " << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+  }
+}
+
+TEST(PixelFormat, NamesCodesAndKnowsWhatPngTakes) {
+  EXPECT_EQ(kdga::PixelFormatName(0x01100007), "Mono16");
+  EXPECT_EQ(kdga::PixelFormatName(0x12345678), "0x12345678");
+  EXPECT_TRUE(kdga::WritableAsPng(kdga::FindPixelFormat(std::uint64_t{0x02180014})));
+  EXPECT_FALSE(kdga::WritableAsPng(kdga::FindPixelFormat(std::string("Mono12"))));
+  EXPECT_FALSE(kdga::WritableAsPng(nullptr));
+}
+
+TEST(FrameOutput, PngNameIsOneFileAnythingElseAFolder) {
+  TempDir dir;
+  EXPECT_FALSE(kdga::FrameOutput("frame.png").EveryFrame());
+  EXPECT_FALSE(kdga::FrameOutput("FRAME.PNG").EveryFrame());
+  kdga::FrameOutput folder(dir / "frames/");
+  EXPECT_TRUE(folder.EveryFrame());
+  folder.Prepare();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "frames"));
+  EXPECT_EQ(std::filesystem::path(folder.FrameFile(42)).filename(), "frame-000042.png");
+  EXPECT_THROW(kdga::FrameOutput(dir / "missing/frame.png").Prepare(), kdga::ToolError);
+}
+
+TEST(Json, WriterOutputParsesBackWithEveryKindOfValue) {
+  std::ostringstream out;
+  {
+    kdga::JsonWriter json(out);
+    json.BeginObject()
+        .Member("text", std::string("quote \" backslash \\ tab \t newline \n"))
+        .Member("count", std::uint64_t{18446744073709551615u})
+        .Member("negative", std::int64_t{-5})
+        .Member("ratio", 0.1)
+        .Member("flag", true);
+    json.Key("none").Null();
+    json.Key("empty").BeginArray().EndArray();
+    json.Key("list").BeginArray().Int(1).String("two").BeginObject().EndObject().EndArray();
+    json.EndObject();
+  }
+  auto parsed = kdgatest::Json::Parse(out.str());
+  EXPECT_EQ(parsed["text"].text, "quote \" backslash \\ tab \t newline \n");
+  EXPECT_EQ(parsed["count"].number, 18446744073709551615.0);
+  EXPECT_EQ(parsed["negative"].number, -5);
+  EXPECT_EQ(parsed["ratio"].number, 0.1);
+  EXPECT_TRUE(parsed["flag"].boolean);
+  EXPECT_TRUE(parsed["none"].IsNull());
+  EXPECT_EQ(parsed["empty"].Size(), 0u);
+  EXPECT_EQ(parsed["list"][1].text, "two");
+  EXPECT_NE(out.str().find("\"ratio\": 0.1,"), std::string::npos) << "shortest form";
+}
+
+TEST(SearchPath, ListsProducersPerEntrySortedAndSkipsTheRest) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "a");
+  for (const char* name : {"a/Zeta.cti", "a/alpha.CTI", "a/readme.txt", "direct.cti"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  std::filesystem::create_directories(dir / "a/sub.cti");  // a folder is no producer
+  auto entries =
+      kdga::ScanSearchPath(dir / "a" + "::" + dir / "missing" + ":" + dir / "direct.cti");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].producers,
+            (std::vector<std::string>{dir / "a/Zeta.cti", dir / "a/alpha.CTI"}));
+  EXPECT_FALSE(entries[1].exists);
+  EXPECT_TRUE(entries[1].producers.empty());
+  EXPECT_EQ(entries[2].producers, std::vector<std::string>{dir / "direct.cti"});
+}
+
+TEST(SearchPath, ChoiceOrderIsOptionThenVariableThenBundled) {
+  kdga::ProducerSearch search;
+  search.variableName = "GENICAM_GENTL64_PATH";
+  search.bundled = "/bundled.cti";
+  EXPECT_EQ(kdga::ChooseProducer(std::string("/given.cti"), search).path, "/given.cti");
+  EXPECT_EQ(kdga::ChooseProducer(std::nullopt, search).reason, "bundled");
+  search.variableValue = "/empty";
+  search.searchPath = {{"/empty", true, {}}, {"/cam", true, {"/cam/a.cti", "/cam/b.cti"}}};
+  auto choice = kdga::ChooseProducer(std::nullopt, search);
+  EXPECT_EQ(choice.path, "/cam/a.cti");
+  EXPECT_EQ(choice.reason, "GENICAM_GENTL64_PATH");
+  search.searchPath = {{"/empty", true, {}}};
+  EXPECT_EQ(kdga::ChooseProducer(std::nullopt, search).path, "/bundled.cti");
+  search.bundled.reset();
+  EXPECT_THROW(kdga::ChooseProducer(std::nullopt, search), kdga::ToolError);
+}
+
+TEST(Progress, LineShowsCountsRateAndBar) {
+  kdga::FrameCounts counts{50, 2, 1};
+  EXPECT_EQ(kdga::Progress::Line(100, counts, 2.0, false),
+            "50/100 frames  25.0 fps  lost 1  incomplete 2");
+  EXPECT_EQ(kdga::Progress::Line(0, counts, 0.0, true), "50 frames  0.0 fps  lost 1  incomplete 2");
+  std::string bar = kdga::Progress::Line(100, counts, 2.0, true);
+  EXPECT_EQ(bar.substr(0, 32), "[###############...............]");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <KdGenericDeviceAccess/Types.h>
+
+#include "ModuleFeatures.h"
+#include "Progress.h"
+
+namespace kdga {
+
+struct AcquisitionPlan {
+  std::uint64_t frames = 10;       // 0: until `stop` is set
+  std::uint32_t buffers = 4;       // raised to the stream's minimum
+  std::uint32_t timeoutMs = 5000;  // longest wait for one frame
+};
+
+struct AcquisitionResult {
+  FrameCounts counts;
+  double seconds = 0;  // from the start of acquisition to the last frame
+  bool timedOut = false;
+  bool interrupted = false;
+  std::uint32_t buffers = 0;
+  std::uint64_t payloadSize = 0;
+};
+
+// Called with each filled buffer before it is queued again.
+using FrameHandler = std::function<void(KdGenericDeviceAccess::CBuffer& buffer, bool incomplete)>;
+
+// The acquisition loop on an open stream: payload-size buffers, a new-buffer event, queue,
+// start (with the remote device's AcquisitionStart where it has one), polling for filled
+// buffers and queueing them again; then stop, flush, revoke and unregister, also when the
+// handler throws. Throws ToolError when the stream cannot be set up.
+AcquisitionResult Acquire(const std::shared_ptr<KdGenericDeviceAccess::CDataStream>& stream,
+                          const ModuleFeatures& remote, const AcquisitionPlan& plan,
+                          const FrameHandler& handler, Progress& progress,
+                          const std::atomic<bool>& stop);
+
+}  // namespace kdga

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Session.h"
+
+namespace kdga {
+
+// Options every subcommand takes.
+struct CommonOptions {
+  std::optional<std::string> producer;
+  std::optional<std::string> device;
+  bool log = false;
+};
+
+// Chooses the producer as ChooseProducer does and loads it.
+std::unique_ptr<Session> OpenSession(const CommonOptions& common);
+
+struct ProducersOptions {
+  bool json = false;
+  bool chosenOnly = false;
+};
+
+struct FeaturesOptions {
+  std::string module = "remote";
+  std::string visibility = "beginner";
+  bool json = false;
+};
+
+struct FeatureAccessOptions {
+  std::string module = "remote";
+  std::vector<std::string> arguments;  // names for get and exec, NAME=VALUE for set
+  bool json = false;
+};
+
+struct GrabOptions {
+  std::uint64_t frames = 10;  // 0: until interrupted
+  std::uint32_t buffers = 4;
+  std::uint32_t timeoutMs = 5000;
+  std::vector<std::string> settings;  // NAME=VALUE on the remote device, before acquisition
+  std::optional<std::string> out;
+  bool json = false;
+};
+
+// Each returns the process exit code or throws ToolError.
+int RunProducers(const CommonOptions& common, const ProducersOptions& options);
+int RunList(const CommonOptions& common, bool json);
+int RunInfo(const CommonOptions& common, bool json);
+int RunFeatures(const CommonOptions& common, const FeaturesOptions& options);
+int RunGet(const CommonOptions& common, const FeatureAccessOptions& options);
+int RunSet(const CommonOptions& common, const FeatureAccessOptions& options);
+int RunExec(const CommonOptions& common, const FeatureAccessOptions& options);
+int RunGrab(const CommonOptions& common, const GrabOptions& options);
+
+}  // namespace kdga

@@ -1,0 +1,218 @@
+// kdga grab: acquire frames, show progress and a summary, and write them as PNG.
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include <KdGenericDeviceAccess/Buffer.h>
+#include <KdGenericDeviceAccess/DataStream.h>
+#include <KdGenericDeviceAccess/Device.h>
+#include <KdGenericDeviceAccess/Feature.h>
+
+#include "Acquisition.h"
+#include "Commands.h"
+#include "FrameOutput.h"
+#include "Json.h"
+#include "PixelFormat.h"
+#include "PngWriter.h"
+#include "Report.h"
+#include "ToolError.h"
+#include "ValueParsing.h"
+
+namespace kda = KdGenericDeviceAccess;
+using Kind = kda::CFeatureTypeInfo;
+
+namespace kdga {
+namespace {
+
+constexpr std::int32_t kBufferInfoPixelFormat = 20;
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) {
+  interrupted = true;
+}
+
+// Ctrl-C ends the loop cleanly instead of killing the tool with the camera still streaming.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    interrupted = false;
+    previous_ = std::signal(SIGINT, OnInterrupt);
+  }
+  ~InterruptScope() { std::signal(SIGINT, previous_); }
+
+ private:
+  void (*previous_)(int);
+};
+
+std::uint64_t RemoteInteger(const ModuleFeatures& remote, const char* name) {
+  auto feature = remote.FindOrNull(name);
+  if (!feature || feature->FeatureType() != Kind::INTEGER || !feature->IsReadable()) return 0;
+  auto value = feature->GetIntegerValue();
+  return value > 0 ? static_cast<std::uint64_t>(value) : 0;
+}
+
+// Geometry and format of the frames, and the pictures made of them.
+class FrameCapture {
+ public:
+  FrameCapture(const ModuleFeatures& remote, std::optional<FrameOutput> output)
+      : remote_(remote), output_(std::move(output)) {
+    auto feature = remote.FindOrNull("PixelFormat");
+    if (feature && feature->FeatureType() == Kind::ENUMERATION && feature->IsReadable()) {
+      if (auto name = feature->GetEnumerationValue()) formatName_ = *name;
+    }
+    format_ = FindPixelFormat(formatName_);
+    if (output_ && !formatName_.empty() && !WritableAsPng(format_)) {
+      throw ToolError(UnsupportedFormatMessage(formatName_));
+    }
+  }
+
+  void OnFrame(kda::CBuffer& buffer, bool incomplete) {
+    width_ = static_cast<std::uint32_t>(buffer.GetWidth());
+    height_ = static_cast<std::uint32_t>(buffer.GetHeight());
+    if (width_ == 0) width_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Width"));
+    if (height_ == 0) height_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Height"));
+    if (formatName_.empty()) ReadFormatFromBuffer(buffer);
+    if (!output_) return;
+    if (!WritableAsPng(format_)) throw ToolError(UnsupportedFormatMessage(formatName_));
+
+    std::uint64_t available = buffer.GetSizeFilled();
+    if (available == 0) available = buffer.GetSize();
+    ImageView image{width_, height_, format_,
+                    static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
+                    static_cast<std::size_t>(available)};
+    if (!image.data) throw ToolError("the producer gave a buffer without memory");
+    if (output_->EveryFrame()) {
+      WritePng(output_->FrameFile(buffer.GetFrameID()), image);
+      ++written_;
+      return;
+    }
+    // Keep the last frame, preferring complete ones, to write when the loop is done.
+    if (incomplete && haveComplete_) return;
+    haveComplete_ = haveComplete_ || !incomplete;
+    std::size_t bytes = std::min(image.size, ImageBytes(width_, height_, *format_));
+    last_.assign(image.data, image.data + bytes);
+    lastImage_ = image;
+    lastImage_.data = last_.data();
+    lastImage_.size = last_.size();
+  }
+
+  // Writes the kept frame of single-file output.
+  void Finish() {
+    if (!output_ || output_->EveryFrame() || !lastImage_.data) return;
+    WritePng(output_->Path(), lastImage_);
+    ++written_;
+  }
+
+  std::vector<Field> Fields() const {
+    std::vector<Field> fields{
+        {"width", "width", std::uint64_t{width_}},
+        {"height", "height", std::uint64_t{height_}},
+        {"pixelFormat", "pixel format",
+         formatName_.empty() ? Field::Value() : Field::Value(formatName_)},
+    };
+    if (output_) {
+      fields.push_back({"output", "written to", output_->Path()});
+      fields.push_back({"pngFiles", "PNG files", written_});
+    }
+    return fields;
+  }
+
+ private:
+  void ReadFormatFromBuffer(kda::CBuffer& buffer) {
+    auto bytes = buffer.GetCustomInfoData(kBufferInfoPixelFormat, sizeof(std::uint64_t));
+    if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) {
+      throw ToolError(
+          "cannot tell the pixel format: the remote device has no PixelFormat and "
+          "the buffer reports none");
+    }
+    std::uint64_t code = 0;
+    std::memcpy(&code, bytes->data(), bytes->size());
+    formatName_ = PixelFormatName(code);
+    format_ = FindPixelFormat(code);
+  }
+
+  const ModuleFeatures& remote_;
+  std::optional<FrameOutput> output_;
+  std::string formatName_;
+  const PixelFormatInfo* format_ = nullptr;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::vector<std::uint8_t> last_;
+  ImageView lastImage_;
+  bool haveComplete_ = false;
+  std::uint64_t written_ = 0;
+};
+
+double Rounded(double value, double unit) {
+  return std::round(value / unit) * unit;
+}
+
+void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture, bool json) {
+  double rate = result.seconds > 0 ? static_cast<double>(result.counts.frames) / result.seconds : 0;
+  std::vector<Field> fields{
+      {"frames", "frames", result.counts.frames},
+      {"incomplete", "incomplete", result.counts.incomplete},
+      {"lost", "lost", result.counts.lost},
+      {"seconds", "seconds", Rounded(result.seconds, 0.001)},
+      {"fps", "frames per second", Rounded(rate, 0.1)},
+      {"buffers", "buffers", std::uint64_t{result.buffers}},
+      {"payloadSize", "payload size", result.payloadSize},
+      {"interrupted", "interrupted", result.interrupted},
+  };
+  for (auto& field : capture.Fields()) fields.push_back(std::move(field));
+  if (json) {
+    JsonWriter writer(std::cout);
+    writer.BeginObject();
+    WriteFieldMembers(writer, fields);
+    writer.EndObject();
+  } else {
+    PrintSections(std::cout, {{"grab", "grab", fields}});
+  }
+}
+
+}  // namespace
+
+int RunGrab(const CommonOptions& common, const GrabOptions& options) {
+  std::vector<Assignment> settings;
+  for (const auto& text : options.settings) settings.push_back(ParseAssignment(text));
+  std::optional<FrameOutput> output;
+  if (options.out) {
+    output.emplace(*options.out);
+    output->Prepare();
+  }
+
+  auto session = OpenSession(common);
+  DeviceChoice choice = session->FindDevice(common.device);
+  session->OpenDevice(choice.device, DeviceUse::Control);
+  ModuleFeatures remote{"remote device", choice.device->RemoteFeatureMap()};
+  for (const auto& setting : settings) {
+    SetFeatureFromText(*remote.Find(setting.name), setting.name, setting.value);
+  }
+  auto stream = session->OpenFirstStream(choice.device);
+  FrameCapture capture(remote, std::move(output));
+
+  AcquisitionPlan plan{options.frames, options.buffers, options.timeoutMs};
+  Progress progress(options.frames, isatty(STDERR_FILENO) == 1);
+  InterruptScope interruptScope;
+  AcquisitionResult result = Acquire(
+      stream, remote, plan,
+      [&capture](kda::CBuffer& buffer, bool incomplete) { capture.OnFrame(buffer, incomplete); },
+      progress, interrupted);
+  if (result.timedOut) {
+    throw ToolError("no frame arrived within " + std::to_string(options.timeoutMs) + " ms (" +
+                    std::to_string(result.counts.frames) + " of " + std::to_string(options.frames) +
+                    " frames grabbed)");
+  }
+  capture.Finish();
+  PrintSummary(result, capture, options.json);
+  return kExitOk;
+}
+
+}  // namespace kdga

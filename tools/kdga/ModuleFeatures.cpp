@@ -1,0 +1,113 @@
+#include "ModuleFeatures.h"
+
+#include <KdGenericDeviceAccess/DataStream.h>
+#include <KdGenericDeviceAccess/Device.h>
+#include <KdGenericDeviceAccess/Feature.h>
+#include <KdGenericDeviceAccess/FeatureMap.h>
+#include <KdGenericDeviceAccess/Interface.h>
+#include <KdGenericDeviceAccess/System.h>
+
+#include "NameSuggestions.h"
+#include "Text.h"
+#include "ToolError.h"
+
+namespace kda = KdGenericDeviceAccess;
+
+namespace kdga {
+namespace {
+
+struct ModuleInfo {
+  Module module;
+  const char* name;
+  const char* label;
+};
+
+constexpr ModuleInfo kModules[] = {
+    {Module::System, "system", "system"},      {Module::Interface, "interface", "interface"},
+    {Module::Device, "device", "device"},      {Module::Remote, "remote", "remote device"},
+    {Module::Stream, "stream", "data stream"},
+};
+
+const ModuleInfo& InfoOf(Module module) {
+  for (const auto& info : kModules) {
+    if (info.module == module) return info;
+  }
+  return kModules[0];
+}
+
+}  // namespace
+
+const std::vector<std::string>& ModuleNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const auto& info : kModules) list.push_back(info.name);
+    return list;
+  }();
+  return names;
+}
+
+Module ParseModule(const std::string& name) {
+  for (const auto& info : kModules) {
+    if (name == info.name) return info.module;
+  }
+  throw ToolError("unknown module '" + name + "'; modules: " + Join(ModuleNames(), ", "),
+                  kExitUsage);
+}
+
+const kda::FeatureList& ModuleFeatures::Features() const {
+  static const kda::FeatureList none;
+  return map ? map->Features() : none;
+}
+
+std::shared_ptr<kda::CFeature> ModuleFeatures::FindOrNull(const std::string& name) const {
+  for (const auto& feature : Features()) {
+    if (feature->FeatureType() == kda::CFeatureTypeInfo::ENUMERATIONENTRY) continue;
+    if (feature->GetName().value_or("") == name) return feature;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<kda::CFeature> ModuleFeatures::Find(const std::string& name) const {
+  if (auto feature = FindOrNull(name)) return feature;
+  if (Features().empty()) {
+    throw ToolError("unknown feature '" + name + "': the " + label + " has no features");
+  }
+  std::vector<std::string> names;
+  for (const auto& feature : Features()) {
+    auto type = feature->FeatureType();
+    if (type == kda::CFeatureTypeInfo::ENUMERATIONENTRY ||
+        type == kda::CFeatureTypeInfo::CATEGORY) {
+      continue;
+    }
+    if (auto featureName = feature->GetName()) names.push_back(*featureName);
+  }
+  auto closest = ClosestNames(name, names);
+  std::string message = "unknown feature '" + name + "' on the " + label;
+  if (!closest.empty()) message += "; closest: " + Join(closest, ", ");
+  throw ToolError(message);
+}
+
+ModuleFeatures OpenModuleFeatures(Session& session, Module module,
+                                  const std::optional<std::string>& deviceId, DeviceUse use) {
+  ModuleFeatures features{InfoOf(module).label, nullptr};
+  if (module == Module::System) {
+    features.map = session.System()->FeatureMap();
+    return features;
+  }
+  DeviceChoice choice = session.FindDevice(deviceId);
+  if (module == Module::Interface) {
+    features.map = choice.interface->FeatureMap();
+    return features;
+  }
+  session.OpenDevice(choice.device, use);
+  if (module == Module::Device) {
+    features.map = choice.device->FeatureMap();
+  } else if (module == Module::Remote) {
+    features.map = choice.device->RemoteFeatureMap();
+  } else {
+    features.map = session.OpenFirstStream(choice.device)->FeatureMap();
+  }
+  return features;
+}
+
+}  // namespace kdga

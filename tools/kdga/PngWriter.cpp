@@ -1,0 +1,79 @@
+#include "PngWriter.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ToolError.h"
+
+namespace kdga {
+namespace {
+
+// libpng reports errors by longjmp: nothing with a destructor lives in this frame.
+bool WriteRows(std::FILE* file, const ImageView& image, png_bytep* rows, std::string* error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    *error = "libpng failed";
+    return false;
+  }
+  png_init_io(png, file);
+  int colour = image.format->channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
+  png_set_IHDR(png, info, image.width, image.height, image.format->bitDepth, colour,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 3);  // fast: frames may be written while acquiring
+  png_write_info(png, info);
+  // PNG stores 16-bit samples big-endian.
+  const std::uint16_t probe = 1;
+  if (image.format->bitDepth == 16 && *reinterpret_cast<const std::uint8_t*>(&probe) == 1) {
+    png_set_swap(png);
+  }
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::size_t ImageBytes(std::uint32_t width, std::uint32_t height, const PixelFormatInfo& format) {
+  return static_cast<std::size_t>(width) * height * format.channels * (format.bitDepth / 8);
+}
+
+void WritePng(const std::string& path, const ImageView& image) {
+  if (!WritableAsPng(image.format)) {
+    throw ToolError(UnsupportedFormatMessage(image.format ? image.format->name : "unknown"));
+  }
+  if (image.width == 0 || image.height == 0) {
+    throw ToolError("cannot write '" + path + "': the frame has no size");
+  }
+  const std::size_t needed = ImageBytes(image.width, image.height, *image.format);
+  if (image.size < needed) {
+    throw ToolError("cannot write '" + path + "': the frame holds " + std::to_string(image.size) +
+                    " bytes, " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + " " + image.format->name + " needs " +
+                    std::to_string(needed));
+  }
+  const std::size_t stride = needed / image.height;
+  std::vector<png_bytep> rows(image.height);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    rows[y] = const_cast<png_bytep>(image.data + y * stride);
+  }
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw ToolError("cannot write '" + path + "': " + std::strerror(errno));
+  std::string error;
+  bool written = WriteRows(file, image, rows.data(), &error);
+  bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::remove(path.c_str());
+    throw ToolError("cannot write '" + path + "': " + (written ? std::strerror(errno) : error));
+  }
+}
+
+}  // namespace kdga

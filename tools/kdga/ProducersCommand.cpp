@@ -1,0 +1,75 @@
+// kdga producers: where the tool looks for producers, what it found and which one it uses.
+#include <iostream>
+
+#include "Commands.h"
+#include "Json.h"
+#include "ProducerDiscovery.h"
+#include "ToolError.h"
+
+namespace kdga {
+namespace {
+
+void PrintSearch(const ProducerSearch& search, const ProducerChoice* choice) {
+  if (search.variableValue) {
+    std::cout << search.variableName << '=' << *search.variableValue << '\n';
+    for (const auto& entry : search.searchPath) {
+      std::cout << "  " << entry.directory << (entry.exists ? "" : "  (not found)") << '\n';
+      for (const auto& producer : entry.producers) std::cout << "    " << producer << '\n';
+    }
+  } else {
+    std::cout << search.variableName << " is not set\n";
+  }
+  std::cout << "bundled simulated producer\n";
+  if (search.bundled) {
+    std::cout << "  " << *search.bundled << '\n';
+  } else {
+    std::cout << "  (missing; looked in:";
+    for (const auto& location : search.bundledLocations) std::cout << ' ' << location;
+    std::cout << ")\n";
+  }
+  if (choice) std::cout << "using " << choice->path << "  (" << choice->reason << ")\n";
+}
+
+void WriteSearchJson(const ProducerSearch& search, const ProducerChoice* choice) {
+  JsonWriter json(std::cout);
+  json.BeginObject().Member("variable", search.variableName).Key("value");
+  search.variableValue ? json.String(*search.variableValue) : json.Null();
+  json.Key("searchPath").BeginArray();
+  for (const auto& entry : search.searchPath) {
+    json.BeginObject().Member("directory", entry.directory).Member("exists", entry.exists);
+    json.Key("producers").BeginArray();
+    for (const auto& producer : entry.producers) json.String(producer);
+    json.EndArray().EndObject();
+  }
+  json.EndArray().Key("bundled");
+  search.bundled ? json.String(*search.bundled) : json.Null();
+  json.Key("chosen");
+  if (choice) {
+    json.BeginObject().Member("path", choice->path).Member("reason", choice->reason).EndObject();
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+}
+
+}  // namespace
+
+int RunProducers(const CommonOptions& common, const ProducersOptions& options) {
+  ProducerSearch search = SearchProducers();
+  std::optional<ProducerChoice> choice;
+  try {
+    choice = ChooseProducer(common.producer, search);
+  } catch (const ToolError&) {
+    if (options.chosenOnly) throw;
+  }
+  if (options.chosenOnly) {
+    std::cout << choice->path << '\n';
+  } else if (options.json) {
+    WriteSearchJson(search, choice ? &*choice : nullptr);
+  } else {
+    PrintSearch(search, choice ? &*choice : nullptr);
+  }
+  return choice ? kExitOk : kExitError;
+}
+
+}  // namespace kdga

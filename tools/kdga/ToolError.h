@@ -1,0 +1,25 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kdga {
+
+// Exit codes of the tool.
+enum ExitCode : int { kExitOk = 0, kExitError = 1, kExitUsage = 2 };
+
+// A failure the user sees as one message on standard error and a non-zero exit.
+class ToolError : public std::runtime_error {
+ public:
+  explicit ToolError(const std::string& message, int exitCode = kExitError)
+      : std::runtime_error(message), exitCode_(exitCode) {}
+  int ExitCode() const noexcept { return exitCode_; }
+
+ private:
+  int exitCode_;
+};
+
+// The library reports details only to its log; point the user there.
+inline constexpr const char* kLogHint = " (run with --log for the library's messages)";
+
+}  // namespace kdga

@@ -1,0 +1,164 @@
+// kdga: inspect, configure and grab from GenTL cameras from the command line.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+
+#include "Commands.h"
+#include "LogForwarding.h"
+#include "ModuleFeatures.h"
+#include "ProducerDiscovery.h"
+#include "Text.h"
+#include "ToolError.h"
+
+namespace kdga {
+
+std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
+  ProducerChoice choice = ChooseProducer(common.producer, SearchProducers());
+  return std::make_unique<Session>(choice.path);
+}
+
+namespace {
+
+std::string Example(const std::string& lines) {
+  return "\nExample:\n" + lines;
+}
+
+void AddModuleOption(CLI::App& command, std::string& module) {
+  command.add_option("--module", module, "Module whose features to use")
+      ->check(CLI::IsMember(ModuleNames()))
+      ->capture_default_str();
+}
+
+int Run(int argc, char** argv) {
+  CLI::App app{
+      "kdga - inspect, configure and grab from GenICam GenTL cameras.\n"
+      "The producer is --producer PATH, else the first .cti on GENICAM_GENTL64_PATH, else the\n"
+      "bundled simulated camera.",
+      "kdga"};
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.footer(
+      "Exit status: 0 success, 1 error, 2 bad command line.\n"
+      "Run 'kdga COMMAND --help' for the options and an example of each command.");
+
+  CommonOptions common;
+  app.add_option("--producer", common.producer, "GenTL producer (.cti) to load");
+  app.add_option("--device", common.device,
+                 "Device ID, serial number or user-defined name "
+                 "(default: the first device)");
+  app.add_flag("--log", common.log, "Print the library's log lines to standard error");
+
+  ProducersOptions producers;
+  auto* producersCommand =
+      app.add_subcommand("producers", "List the producers found and the one that is used");
+  producersCommand->add_flag("--json", producers.json, "Print JSON");
+  producersCommand->add_flag("--chosen", producers.chosenOnly,
+                             "Print only the path of the producer that is used");
+  producersCommand->footer(Example("  GENICAM_GENTL64_PATH=/opt/camera/lib kdga producers"));
+
+  bool listJson = false;
+  auto* listCommand = app.add_subcommand("list", "Show the interfaces and devices");
+  listCommand->add_flag("--json", listJson, "Print JSON");
+  listCommand->footer(Example("  kdga list --json"));
+
+  bool infoJson = false;
+  auto* infoCommand =
+      app.add_subcommand("info", "Show system, interface, device and stream information");
+  infoCommand->add_flag("--json", infoJson, "Print JSON");
+  infoCommand->footer(Example("  kdga info --device SimDevice0"));
+
+  FeaturesOptions features;
+  auto* featuresCommand =
+      app.add_subcommand("features", "Show a module's features by category, with values");
+  AddModuleOption(*featuresCommand, features.module);
+  featuresCommand->add_option("--visibility", features.visibility, "Deepest level shown")
+      ->check(CLI::IsMember({"beginner", "expert", "guru"}))
+      ->capture_default_str();
+  featuresCommand->add_flag("--json", features.json, "Print JSON");
+  featuresCommand->footer(
+      Example("  kdga features --visibility guru\n"
+              "  kdga features --module stream --json"));
+
+  FeatureAccessOptions get;
+  auto* getCommand = app.add_subcommand("get", "Print the values of features");
+  getCommand->add_option("NAME", get.arguments, "Feature names")->required();
+  AddModuleOption(*getCommand, get.module);
+  getCommand->add_flag("--json", get.json, "Print JSON");
+  getCommand->footer(Example("  kdga get Width Height PixelFormat"));
+
+  FeatureAccessOptions set;
+  auto* setCommand = app.add_subcommand(
+      "set", "Write features (numbers, true/false, enumeration entries by name, text)");
+  setCommand->add_option("NAME=VALUE", set.arguments, "Assignments, applied in order")->required();
+  AddModuleOption(*setCommand, set.module);
+  setCommand->footer(Example("  kdga set ExposureTime=5000 PixelFormat=Mono16") +
+                     "\nA producer keeps settings only while it is loaded: to grab with them, "
+                     "use 'kdga grab --set'.");
+
+  FeatureAccessOptions exec;
+  auto* execCommand = app.add_subcommand("exec", "Execute command features");
+  execCommand->add_option("NAME", exec.arguments, "Command names")->required();
+  AddModuleOption(*execCommand, exec.module);
+  execCommand->footer(Example("  kdga exec TriggerSoftware"));
+
+  GrabOptions grab;
+  auto* grabCommand = app.add_subcommand("grab", "Acquire frames and write them as PNG");
+  grabCommand->add_option("-n,--frames", grab.frames, "Frames to grab (0: until Ctrl-C)")
+      ->capture_default_str();
+  grabCommand->add_option("--buffers", grab.buffers, "Acquisition buffers")
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
+  grabCommand->add_option("--timeout", grab.timeoutMs, "Longest wait for one frame, in ms")
+      ->check(CLI::Range(1u, 3600000u))
+      ->capture_default_str();
+  grabCommand->add_option("--set", grab.settings,
+                          "NAME=VALUE on the remote device before acquisition (repeatable)");
+  grabCommand->add_option("--out", grab.out,
+                          "FILE.png: the last frame; DIR: every frame (Mono8, Mono16, RGB8)");
+  grabCommand->add_flag("--json", grab.json, "Print the summary as JSON");
+  grabCommand->footer(
+      Example("  kdga grab -n 100 --out frame.png\n"
+              "  kdga grab -n 20 --set PixelFormat=Mono16 --out frames/"));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    int code = app.exit(error);
+    return code == 0 ? kExitOk : kExitUsage;
+  }
+
+  LogForwarder log(common.log);
+  const std::pair<CLI::App*, std::function<int()>> commands[] = {
+      {producersCommand, [&] { return RunProducers(common, producers); }},
+      {listCommand, [&] { return RunList(common, listJson); }},
+      {infoCommand, [&] { return RunInfo(common, infoJson); }},
+      {featuresCommand, [&] { return RunFeatures(common, features); }},
+      {getCommand, [&] { return RunGet(common, get); }},
+      {setCommand, [&] { return RunSet(common, set); }},
+      {execCommand, [&] { return RunExec(common, exec); }},
+      {grabCommand, [&] { return RunGrab(common, grab); }},
+  };
+  for (const auto& [command, run] : commands) {
+    if (command->parsed()) return run();
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+}  // namespace kdga
+
+int main(int argc, char** argv) {
+  try {
+    return kdga::Run(argc, argv);
+  } catch (const kdga::ToolError& error) {
+    std::cout.flush();
+    std::fprintf(stderr, "kdga: %s\n", error.what());
+    return error.ExitCode();
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::fprintf(stderr, "kdga: %s\n", error.what());
+    return kdga::kExitError;
+  }
+}
