@@ -1,0 +1,85 @@
+#include "KdGenericDeviceAccess/Interface.h"
+
+#include "KdGenericDeviceAccess/FeatureMap.h"
+#include "frame/ProducerCalls.h"
+#include "modules/ModuleState.h"
+
+namespace KdGenericDeviceAccess {
+
+using detail::LibraryShare;
+using detail::RequireEntryPoint;
+using detail::RunOperation;
+
+namespace {
+
+// Interface information through the transport layer; works whether or not it is open.
+std::optional<std::string> QueryInterfaceText(const detail::InterfaceState& state,
+                                              std::string_view context, std::int32_t command) {
+  return RunOperation(context, [&] {
+    const LibraryShare library = state.Library();
+    const auto getInfo =
+        RequireEntryPoint<GenTL::PTLGetInterfaceInfo>(library, "TLGetInterfaceInfo");
+    return detail::QueryInfoString(getInfo, context, command, state.system->tlHandle.load(),
+                                   state.id.c_str());
+  });
+}
+
+}  // namespace
+
+CInterface::CInterface(std::shared_ptr<detail::InterfaceState> state) : state_(std::move(state)) {}
+
+CInterface::~CInterface() = default;
+
+std::string CInterface::GetID() const {
+  return state_->id;
+}
+
+std::optional<std::string> CInterface::GetDisplayName() {
+  return QueryInterfaceText(*state_, "CInterface GetDisplayName",
+                            GenTL::INTERFACE_INFO_DISPLAYNAME);
+}
+
+std::optional<std::string> CInterface::GetTLType() {
+  return QueryInterfaceText(*state_, "CInterface GetTLType", GenTL::INTERFACE_INFO_TLTYPE);
+}
+
+bool CInterface::Open(StringMapping xmlTransformation) {
+  static constexpr std::string_view kContext = "CInterface Open";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto openInterface =
+        RequireEntryPoint<GenTL::PTLOpenInterface>(library, "TLOpenInterface");
+    GenTL::IF_HANDLE handle = nullptr;
+    openInterface.Call(kContext, state_->system->tlHandle.load(), state_->id.c_str(), &handle);
+    state_->handle = handle;
+
+    const auto featureMap =
+        std::make_shared<CFeatureMap>(handle, library, std::move(xmlTransformation));
+    std::atomic_store(&featureMap_, featureMap);
+    if (featureMap->Features().empty()) {
+      detail::LogMessage("strErrNoFeaturesDefined", {"Interface"});
+    }
+    return true;
+  });
+}
+
+bool CInterface::Close() {
+  static constexpr std::string_view kContext = "CInterface Close";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto close = RequireEntryPoint<GenTL::PIFClose>(library, "IFClose");
+    close.Call(kContext, state_->handle.load());
+    state_->handle = nullptr;
+    return true;
+  });
+}
+
+const DeviceList& CInterface::Devices() const noexcept {
+  return devices_;
+}
+
+std::shared_ptr<CFeatureMap> CInterface::FeatureMap() const {
+  return std::atomic_load(&featureMap_);
+}
+
+}  // namespace KdGenericDeviceAccess

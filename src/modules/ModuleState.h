@@ -1,0 +1,86 @@
+// The state of each module that its children and events reach through the parent chain.
+// A child owns its parent's state, never the parent object, so no reference cycle forms.
+//
+// Host threads may call into one tree at the same time, and a system may be destroyed while
+// its children are in use elsewhere: handles are atomics, and the producer library is taken
+// as a share (Library()) that the caller keeps for the duration of one call.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/GenTL.h"
+#include "frame/ProducerLibrary.h"
+
+namespace KdGenericDeviceAccess::detail {
+
+struct SystemState {
+  explicit SystemState(std::string producerPath) : path(std::move(producerPath)) {}
+
+  // The producer library, or none before the first load and after the system is destroyed.
+  LibraryShare Library() const noexcept { return std::atomic_load(&library_); }
+  void SetLibrary(LibraryShare library) noexcept {
+    std::atomic_store(&library_, std::move(library));
+  }
+
+  const std::string path;
+  std::atomic<GenTL::TL_HANDLE> tlHandle{nullptr};
+
+ private:
+  LibraryShare library_;  // accessed only through the atomic shared_ptr functions
+};
+
+struct InterfaceState {
+  InterfaceState(std::string interfaceID, std::shared_ptr<SystemState> parent)
+      : id(std::move(interfaceID)), system(std::move(parent)) {}
+
+  LibraryShare Library() const noexcept { return system->Library(); }
+
+  const std::string id;
+  std::atomic<GenTL::IF_HANDLE> handle{nullptr};
+  const std::shared_ptr<SystemState> system;
+};
+
+struct DeviceState {
+  DeviceState(std::string deviceID, std::shared_ptr<InterfaceState> parent)
+      : id(std::move(deviceID)), interface(std::move(parent)) {}
+
+  LibraryShare Library() const noexcept { return interface->Library(); }
+
+  const std::string id;
+  std::atomic<GenTL::DEV_HANDLE> handle{nullptr};
+  std::atomic<GenTL::PORT_HANDLE> remotePortHandle{nullptr};
+  const std::shared_ptr<InterfaceState> interface;
+};
+
+struct DataStreamState {
+  DataStreamState(std::string streamID, std::shared_ptr<DeviceState> parent)
+      : id(std::move(streamID)), device(std::move(parent)) {}
+
+  LibraryShare Library() const noexcept { return device->Library(); }
+
+  const std::string id;
+  std::atomic<GenTL::DS_HANDLE> handle{nullptr};
+  const std::shared_ptr<DeviceState> device;
+};
+
+// A registered event. Written only while it is being registered, before the host sees it.
+struct EventState {
+  EventState(std::int32_t type, LibraryShare producer, void* source)
+      : eventType(type), library(std::move(producer)), sourceHandle(source) {}
+
+  const std::int32_t eventType;
+  // Keeps the library that the entry points below point into loaded.
+  const LibraryShare library;
+  std::uint32_t maxEventSize = 0;
+  std::uint32_t maxInfoDataSize = 0;
+  GenTL::EVENT_HANDLE eventHandle = nullptr;
+  GenTL::PEventGetData getData = nullptr;
+  GenTL::PEventGetDataInfo getDataInfo = nullptr;
+  GenTL::PEventGetInfo getInfo = nullptr;
+  const GenTL::EVENTSRC_HANDLE sourceHandle;
+};
+
+}  // namespace KdGenericDeviceAccess::detail

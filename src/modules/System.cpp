@@ -1,0 +1,151 @@
+#include "KdGenericDeviceAccess/System.h"
+
+#include "KdGenericDeviceAccess/FeatureMap.h"
+#include "KdGenericDeviceAccess/Interface.h"
+#include "frame/ProducerCalls.h"
+#include "modules/ModuleState.h"
+
+namespace KdGenericDeviceAccess {
+
+using detail::LibraryShare;
+using detail::RequireEntryPoint;
+using detail::RunOperation;
+
+namespace {
+
+// The library-level information texts (GCGetInfo needs no handle).
+std::optional<std::string> QueryProducerText(const detail::SystemState& state,
+                                             std::string_view context, std::int32_t command) {
+  return RunOperation(context, [&] {
+    const LibraryShare library = state.Library();
+    const auto getInfo = RequireEntryPoint<GenTL::PGCGetInfo>(library, "GCGetInfo");
+    return detail::QueryInfoString(getInfo, context, command);
+  });
+}
+
+std::uint32_t QueryProducerNumber(const detail::SystemState& state, std::string_view context,
+                                  std::int32_t command) {
+  return RunOperation(context, [&] {
+    const LibraryShare library = state.Library();
+    const auto getInfo = RequireEntryPoint<GenTL::PGCGetInfo>(library, "GCGetInfo");
+    return detail::QueryInfoNumber<std::uint32_t>(getInfo, context, command);
+  });
+}
+
+}  // namespace
+
+CSystem::CSystem(std::string path)
+    : state_(std::make_shared<detail::SystemState>(std::move(path))) {}
+
+CSystem::~CSystem() {
+  if (state_->tlHandle.load() != nullptr) Close();
+  // Drops the system's share: the library is unloaded once no feature map, buffer or event
+  // keeps an entry point into it; the children's calls fail from now on.
+  RunOperation("CSystem dtor FreeLibrary", [&] { state_->SetLibrary(nullptr); });
+}
+
+bool CSystem::Open(StringMapping xmlTransformation) {
+  static constexpr std::string_view kContext = "CSystem Open";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = detail::ProducerLibrary::Load(state_->path);
+    if (!library) {
+      detail::LogMessage("strErrCouldNotLoadDLL", {state_->path});
+      return false;
+    }
+    state_->SetLibrary(library);
+
+    const auto initLib = RequireEntryPoint<GenTL::PGCInitLib>(library, "GCInitLib");
+    initLib.Call("CSystem ctor for file " + state_->path);
+
+    state_->tlHandle = nullptr;
+    std::atomic_store(&interfaces_, std::make_shared<InterfaceList>());
+
+    const auto tlOpen = RequireEntryPoint<GenTL::PTLOpen>(library, "TLOpen");
+    GenTL::TL_HANDLE tlHandle = nullptr;
+    tlOpen.Call(kContext, &tlHandle);
+    state_->tlHandle = tlHandle;
+
+    const auto featureMap =
+        std::make_shared<CFeatureMap>(tlHandle, library, std::move(xmlTransformation));
+    std::atomic_store(&featureMap_, featureMap);
+    if (featureMap->Features().empty()) {
+      detail::LogMessage("strErrNoFeaturesDefined", {"System"});
+    }
+    return true;
+  });
+}
+
+bool CSystem::Close() {
+  // GenTL errors are reported as "CSystem close", a caught failure as "CSystem Close".
+  static constexpr std::string_view kCallContext = "CSystem close";
+  return RunOperation(
+      "CSystem Close",
+      [&] {
+        const LibraryShare library = state_->Library();
+        const auto tlClose = RequireEntryPoint<GenTL::PTLClose>(library, "TLClose");
+        tlClose.Call(kCallContext, state_->tlHandle.load());
+        const auto closeLib = RequireEntryPoint<GenTL::PGCCloseLib>(library, "GCCloseLib");
+        closeLib.Call(kCallContext);
+        state_->tlHandle = nullptr;
+        return true;
+      },
+      [&] { state_->tlHandle = nullptr; });
+}
+
+bool CSystem::UpdateInterfaces(std::uint64_t timeout) {
+  static constexpr std::string_view kContext = "CSystem UpdateInterfaces";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    std::shared_ptr<InterfaceList> interfaces = std::atomic_load(&interfaces_);
+    const bool firstList = !interfaces;
+    if (firstList) interfaces = std::make_shared<InterfaceList>();
+    const bool rebuilt = detail::UpdateChildList(
+        library, state_->tlHandle.load(),
+        {"TLUpdateInterfaceList", "TLGetNumInterfaces", "TLGetInterfaceID"},
+        detail::WhenListUnchanged::kStop, timeout, kContext, *interfaces,
+        [&](const std::string& id) {
+          return std::make_shared<CInterface>(std::make_shared<detail::InterfaceState>(id, state_));
+        });
+    // Only a producer that answers before GCInitLib succeeded gets here without a list.
+    if (rebuilt && firstList) std::atomic_store(&interfaces_, interfaces);
+    return rebuilt;
+  });
+}
+
+std::optional<std::string> CSystem::GetID() {
+  return QueryProducerText(*state_, "CSystem GetID", GenTL::TL_INFO_ID);
+}
+std::optional<std::string> CSystem::GetVendor() {
+  return QueryProducerText(*state_, "CSystem GetVendor", GenTL::TL_INFO_VENDOR);
+}
+std::optional<std::string> CSystem::GetModel() {
+  return QueryProducerText(*state_, "CSystem GetModel", GenTL::TL_INFO_MODEL);
+}
+std::optional<std::string> CSystem::GetVersion() {
+  return QueryProducerText(*state_, "CSystem GetVersion", GenTL::TL_INFO_VERSION);
+}
+std::optional<std::string> CSystem::GetTLType() {
+  return QueryProducerText(*state_, "CSystem GetTLType", GenTL::TL_INFO_TLTYPE);
+}
+std::optional<std::string> CSystem::GetPath() {
+  return QueryProducerText(*state_, "CSystem GetPath", GenTL::TL_INFO_PATHNAME);
+}
+std::optional<std::string> CSystem::GetDisplayName() {
+  return QueryProducerText(*state_, "CSystem GetDisplayName", GenTL::TL_INFO_DISPLAYNAME);
+}
+std::uint32_t CSystem::GetMajorTLVersion() {
+  return QueryProducerNumber(*state_, "CSystem GetMajorTLVersion", GenTL::TL_INFO_GENTL_VER_MAJOR);
+}
+std::uint32_t CSystem::GetMinorTLVersion() {
+  return QueryProducerNumber(*state_, "CSystem GetMinorTLVersion", GenTL::TL_INFO_GENTL_VER_MINOR);
+}
+
+std::shared_ptr<const InterfaceList> CSystem::Interfaces() const {
+  return std::atomic_load(&interfaces_);
+}
+
+std::shared_ptr<CFeatureMap> CSystem::FeatureMap() const {
+  return std::atomic_load(&featureMap_);
+}
+
+}  // namespace KdGenericDeviceAccess
