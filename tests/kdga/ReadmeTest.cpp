@@ -1,0 +1,102 @@
+// The README's commands and programs, run as a reader would from the repository root: its
+// files are written into a scratch folder and its shell blocks run there in order, with
+// build/release standing for the build tree under test.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CliFixture.h"
+#include "PngReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kdgatest::Contains;
+using kdgatest::TempDir;
+
+struct Block {
+  std::string language;
+  std::vector<std::string> lines;
+};
+
+std::vector<Block> FencedBlocks(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Block> blocks;
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) {
+      if (!inside) blocks.push_back({line.substr(3), {}});
+      inside = !inside;
+    } else if (inside) {
+      blocks.back().lines.push_back(line);
+    }
+  }
+  return blocks;
+}
+
+// A block that is a file names it in a comment on its first line: "// dir/name" or "# dir/name".
+std::optional<std::string> FileName(const Block& block) {
+  if (block.lines.empty()) return std::nullopt;
+  const std::string& first = block.lines.front();
+  for (const char* marker : {"// ", "# "}) {
+    if (first.rfind(marker, 0) == 0) {
+      std::string name = first.substr(std::char_traits<char>::length(marker));
+      if (name.find('/') != std::string::npos && name.find(' ') == std::string::npos) return name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(Readme, EveryCommandAndProgramWorks) {
+  SKIP_WITHOUT_REMOTE_FEATURES();
+  TempDir scratch;
+  fs::create_directories(scratch / "build");
+  fs::create_directories(scratch / "home");
+  fs::create_directory_symlink(KDGA_BUILD_DIR, scratch / "build/release");
+
+  std::string script = "set -euo pipefail -x\n";
+  std::size_t files = 0;
+  std::size_t shellBlocks = 0;
+  for (const auto& block : FencedBlocks(KDGA_SOURCE_DIR "/README.md")) {
+    if (block.language == "sh") {
+      script += Joined(block.lines);
+      ++shellBlocks;
+    } else if (auto name = FileName(block)) {
+      fs::create_directories(fs::path(scratch / *name).parent_path());
+      std::ofstream(scratch / *name) << Joined(block.lines);
+      ++files;
+    }
+  }
+  EXPECT_EQ(files, 3u) << "acquire.cpp, features.cpp and CMakeLists.txt";
+  EXPECT_GE(shellBlocks, 3u);
+  std::ofstream(scratch / "readme.sh") << script;
+
+  // A sanitizer build installs an instrumented library; the host must be built the same way.
+  std::map<std::string, std::optional<std::string>> env{{"HOME", scratch / "home"},
+                                                        {"GENICAM_GENTL64_PATH", std::nullopt}};
+  if (std::string(KDGA_SANITIZE_FLAGS).size() > 0) {
+    env["CXXFLAGS"] = KDGA_SANITIZE_FLAGS;
+    env["LDFLAGS"] = KDGA_SANITIZE_FLAGS;
+  }
+  auto run = kdgatest::RunProgram("/bin/bash", {scratch / "readme.sh"}, env, scratch.Path(), 900);
+  ASSERT_EQ(run.exitCode, 0) << "stdout:\n" << run.out << "\nstderr:\n" << run.err;
+
+  EXPECT_TRUE(Contains(run.out, ": 640 x 480, 307200 bytes\n")) << run.out;  // acquire
+  EXPECT_TRUE(Contains(run.out, "Width 320 (")) << run.out;                  // features
+  EXPECT_TRUE(Contains(run.out, "log: ")) << "the refused write's line";
+  EXPECT_EQ(kdgatest::ReadPng(scratch / "frame.png").width, 640u);
+  std::size_t frames = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch / "frames")) ++frames;
+  EXPECT_EQ(frames, 5u);
+  EXPECT_TRUE(Contains(run.out, scratch / "home/.local/lib/KdGenericDeviceAccess/")) << run.out;
+}
+
+}  // namespace
