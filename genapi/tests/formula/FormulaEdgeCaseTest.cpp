@@ -84,13 +84,13 @@ const IntegerCase kIntegerCases[] = {
     {"LN(0)", kMin},
 };
 
-class IntegerEdge : public ::testing::TestWithParam<IntegerCase> {};
+class FormulaIntegerEdge : public ::testing::TestWithParam<IntegerCase> {};
 
-TEST_P(IntegerEdge, HasDefinedResult) {
+TEST_P(FormulaIntegerEdge, HasDefinedResult) {
   EXPECT_EQ(Integer(GetParam().expression), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntegerEdge, ::testing::ValuesIn(kIntegerCases));
+INSTANTIATE_TEST_SUITE_P(Table, FormulaIntegerEdge, ::testing::ValuesIn(kIntegerCases));
 
 struct DivisionCase {
   const char* expression;
@@ -107,9 +107,9 @@ const DivisionCase kDivisionByZero[] = {
     {"ZERO ** NEG1", 5}, {"1 / (0.5 - 0.5)", 2}, {"2.5 % ZERO", 4},       {"1 + (2 / ZERO)", 7},
 };
 
-class IntegerDivisionByZero : public ::testing::TestWithParam<DivisionCase> {};
+class FormulaDivisionByZero : public ::testing::TestWithParam<DivisionCase> {};
 
-TEST_P(IntegerDivisionByZero, ThrowsWithPositionOfOperator) {
+TEST_P(FormulaDivisionByZero, ThrowsWithPositionOfOperator) {
   const Formula f = Formula::Compile(GetParam().expression, kNames, true);
   try {
     f.EvaluateInteger(kValues);
@@ -121,9 +121,9 @@ TEST_P(IntegerDivisionByZero, ThrowsWithPositionOfOperator) {
   EXPECT_THROW(f.EvaluateFloat(kValues), FormulaError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntegerDivisionByZero, ::testing::ValuesIn(kDivisionByZero));
+INSTANTIATE_TEST_SUITE_P(Table, FormulaDivisionByZero, ::testing::ValuesIn(kDivisionByZero));
 
-TEST(FloatEdge, DivisionByZeroFollowsIeee) {
+TEST(FormulaFloatEdge, DivisionByZeroFollowsIeee) {
   EXPECT_EQ(Float("1 / ZERO"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(Float("-1 / ZERO"), -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(Float("ZERO / ZERO")));
@@ -131,7 +131,7 @@ TEST(FloatEdge, DivisionByZeroFollowsIeee) {
   EXPECT_TRUE(std::isnan(Float("0 ** -1 - 0 ** -1")));
 }
 
-TEST(FloatEdge, IntegerEvaluationOfSpecialValuesSaturates) {
+TEST(FormulaFloatEdge, IntegerEvaluationOfSpecialValuesSaturates) {
   const auto integer = [](const char* expression) {
     return Formula::Compile(expression, kNames, false).EvaluateInteger(kValues);
   };
@@ -142,7 +142,7 @@ TEST(FloatEdge, IntegerEvaluationOfSpecialValuesSaturates) {
   EXPECT_EQ(integer("-2.9"), -2);
 }
 
-TEST(FloatEdge, ArithmeticIsDoubleAndBitOperationsUseInt64) {
+TEST(FormulaFloatEdge, ArithmeticIsDoubleAndBitOperationsUseInt64) {
   EXPECT_DOUBLE_EQ(Float("BIG + 1"), 9223372036854775808.0);
   EXPECT_DOUBLE_EQ(Float("MIN / NEG1"), 9223372036854775808.0);
   EXPECT_DOUBLE_EQ(Float("2 ** 64"), 18446744073709551616.0);
