@@ -1,0 +1,22 @@
+#include "core/InfoValue.h"
+
+namespace kdsim {
+
+GenTL::GC_ERROR Answer(const InfoValue& value, const InfoOut& out) {
+  if (out.size == nullptr) return GenTL::GC_ERR_INVALID_PARAMETER;
+  if (out.type != nullptr) *out.type = value.Type();
+  const std::size_t needed = value.Size();
+  if (out.buffer == nullptr) {
+    *out.size = needed;
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  if (*out.size < needed) {
+    *out.size = needed;
+    return GenTL::GC_ERR_BUFFER_TOO_SMALL;
+  }
+  if (needed > 0) std::memcpy(out.buffer, value.Data(), needed);
+  *out.size = needed;
+  return GenTL::GC_ERR_SUCCESS;
+}
+
+}  // namespace kdsim

@@ -1,0 +1,23 @@
+// The one way to change a device's camera, shared by the control calls and the remote device's
+// registers. Called with the state mutex held; wakes the engines.
+#pragma once
+
+#include <cstdint>
+
+#include "GenTL.h"
+#include "core/World.h"
+
+namespace kdsim {
+
+// GC_ERR_INVALID_VALUE for a size outside 1..max or an unknown pixel format;
+// GC_ERR_ACCESS_DENIED while a stream of the device grabs.
+GenTL::GC_ERROR SetCameraGeometry(DeviceModel& device, std::uint32_t width, std::uint32_t height,
+                                  std::uint32_t pixelFormat);
+// GC_ERR_INVALID_VALUE unless 0 <= fps <= 1e6.
+GenTL::GC_ERROR SetCameraFrameRate(DeviceModel& device, double framesPerSecond);
+void SetCameraTriggerMode(DeviceModel& device, bool on);
+void TriggerCamera(DeviceModel& device);
+void ArmCamera(DeviceModel& device, bool armed);
+void ForceIncompleteFrame(DeviceModel& device);
+
+}  // namespace kdsim

@@ -1,0 +1,126 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "KdSimControl.h"
+#include "core/State.h"
+#include "entry/EventQueues.h"
+
+namespace kdsim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::duration FramePeriod(const Camera& cam) {
+  if (cam.frameRate <= 0) return Clock::duration::zero();
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / cam.frameRate));
+}
+
+bool ReadyToStart(const Stream& st, const Camera& cam) {
+  if (!st.grabbing || !cam.armed || st.acquired >= st.numToAcquire) return false;
+  if (cam.triggerMode) return cam.pendingTriggers > 0;
+  // Free-running at the highest rate waits for a buffer instead of losing frames.
+  return cam.frameRate > 0 || !st.input.empty();
+}
+
+std::uint64_t NowNanoseconds() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+          .count());
+}
+
+struct Geometry {
+  std::uint32_t width, height, pixelFormat;
+};
+
+void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g) {
+  Camera& cam = st.device->model->camera;
+  const std::uint64_t image = ImageSize(g.width, g.height, g.pixelFormat);
+  std::size_t filled = static_cast<std::size_t>(std::min<std::uint64_t>(b.size, image));
+  bool incomplete = b.size < image;
+  if (cam.forceIncomplete) {
+    cam.forceIncomplete = false;
+    incomplete = true;
+    filled /= 2;
+  }
+  FillPattern(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
+  b.frame = FrameInfo{g.width, g.height,         g.pixelFormat, filled,
+                      frameId, NowNanoseconds(), incomplete,    true};
+  st.filling = nullptr;
+  b.place = Place::Output;
+  st.output.push_back(&b);
+  ++st.delivered;
+  ++st.acquired;
+  NewBufferDelivered(st);
+}
+
+void EngineLoop(std::shared_ptr<EngineToken> token) {
+  std::unique_lock<std::mutex> lock(StateMutex());
+  Clock::time_point nextStart = Clock::now();
+  while (!token->stop) {
+    Stream& st = *token->stream;
+    Camera& cam = st.device->model->camera;
+    if (!ReadyToStart(st, cam)) {
+      EngineWake().wait(lock);
+      nextStart = Clock::now();
+      continue;
+    }
+    const Clock::duration period = FramePeriod(cam);
+    const bool paced = !cam.triggerMode && period > Clock::duration::zero();
+    const Clock::time_point now = Clock::now();
+    if (paced && now < nextStart) {
+      EngineWake().wait_until(lock, nextStart);
+      continue;  // conditions may have changed meanwhile
+    }
+
+    // Start a frame.
+    const Clock::time_point start = paced ? nextStart : now;
+    nextStart = start + period;
+    ++st.started;
+    const std::uint64_t frameId = st.nextFrameId++;
+    if (cam.triggerMode) --cam.pendingTriggers;
+    if (st.input.empty()) {
+      ++st.underrun;
+      continue;
+    }
+    Buffer* b = st.input.front();
+    st.input.pop_front();
+    b->place = Place::Filling;
+    st.filling = b;
+    const Geometry geometry{cam.width, cam.height, cam.pixelFormat};
+
+    // The frame's exposure and readout hold the buffer for one period.
+    const Clock::time_point end = start + period;
+    while (!token->stop && Clock::now() < end) EngineWake().wait_until(lock, end);
+    if (token->stop) return;  // the stopper put the buffer back
+    Deliver(st, *b, frameId, geometry);
+    if (!paced) nextStart = Clock::now();
+  }
+}
+
+}  // namespace
+
+void StartEngine(Stream& stream) {
+  auto token = std::make_shared<EngineToken>();
+  token->stream = &stream;
+  stream.engineThread = std::thread(EngineLoop, token);
+  stream.engine = std::move(token);
+}
+
+void StopEngine(Stream& stream) {
+  if (stream.engine) {
+    stream.engine->stop = true;
+    stream.engine.reset();
+  }
+  if (stream.engineThread.joinable()) Sim().pendingJoins.push_back(std::move(stream.engineThread));
+  if (stream.filling != nullptr) {
+    stream.filling->place = Place::Input;
+    stream.input.push_front(stream.filling);
+    stream.filling = nullptr;
+  }
+  EngineWake().notify_all();
+}
+
+}  // namespace kdsim
