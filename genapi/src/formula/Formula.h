@@ -1,5 +1,20 @@
 // Compiled formulas of the GenICam engine: the expressions of <Formula>, <FormulaTo> and
 // <FormulaFrom>. A formula is parsed once into a flat program; evaluation only runs it.
+//
+// Operators, loosest first (as in C): ?: (right-assoc), ||, &&, |, ^, &, = <>,
+// < > <= >=, << >>, + -, * / %, prefix - + ~, ** (right-assoc; -2**2 is -4, 2**-1 allowed).
+// Comparisons and && || give 1 or 0; && || and ?: evaluate only the operand they need.
+// Functions (capitals only): SGN NEG ABS ATAN COS SIN TAN ASIN ACOS EXP LN LG SQRT TRUNC
+// FLOOR CEIL ROUND(x) ROUND(x, digits); constants PI and E. Literals: 12, 0x1F, 1.5, 1e-3.
+// A name is a function where '(' follows, else the longest variable name matching there
+// (ending at a name boundary), else a constant: variables named E or EXP are fine.
+//
+// Integer arithmetic: int64, wrapping; / and % truncate toward zero; shifts by 64 or more
+// clear (>> fills with the sign), negative counts shift the other way; functions compute in
+// double and truncate. A fractional literal (0.1 * TO) makes its operation double instead of
+// being truncated to 0; the result is truncated at the end. Float arithmetic: double, with
+// & | ^ ~ << >> applied to the operands converted to int64. Double-to-int64 conversions
+// truncate toward zero, saturate, and turn NaN into 0.
 #pragma once
 
 #include <cstddef>
