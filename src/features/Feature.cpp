@@ -1,129 +1,349 @@
 #include "KdGenericDeviceAccess/Feature.h"
 
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <type_traits>
+
 #include "FeatureState.h"
+#include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
+namespace {
 
-CFeature::CFeature(const detail::FeatureSource& source)
-    : state_(std::make_unique<detail::FeatureState>(detail::FeatureState{source.map})) {}
-CFeature::~CFeature() = default;
+using detail::FeatureSource;
+using detail::FeatureState;
+using detail::RunOperation;
+
+// Sets the typed node pointer `Member` from the node, by dynamic cast.
+template <auto Member>
+void BindTyped(FeatureState& state) {
+  using Pointer = std::remove_reference_t<decltype(state.*Member)>;
+  state.*Member = Pointer(static_cast<GenApi::IBase*>(state.node));
+}
+
+struct FeatureKind {
+  GenApi::EInterfaceType principal;
+  CFeatureTypeInfo type;
+  void (*bind)(FeatureState&);  // nullptr: no typed node pointer
+};
+
+// Every principal interface not listed here makes an INVALID feature.
+constexpr FeatureKind kFeatureKinds[] = {
+    {GenApi::intfIBoolean, CFeatureTypeInfo::BOOLEAN, BindTyped<&FeatureState::boolean>},
+    {GenApi::intfICommand, CFeatureTypeInfo::COMMAND, BindTyped<&FeatureState::command>},
+    {GenApi::intfIEnumeration, CFeatureTypeInfo::ENUMERATION,
+     BindTyped<&FeatureState::enumeration>},
+    {GenApi::intfIEnumEntry, CFeatureTypeInfo::ENUMERATIONENTRY,
+     BindTyped<&FeatureState::enumEntry>},
+    {GenApi::intfIFloat, CFeatureTypeInfo::FLOAT, BindTyped<&FeatureState::floating>},
+    {GenApi::intfIInteger, CFeatureTypeInfo::INTEGER, BindTyped<&FeatureState::integer>},
+    {GenApi::intfIString, CFeatureTypeInfo::STRING, BindTyped<&FeatureState::string>},
+    {GenApi::intfICategory, CFeatureTypeInfo::CATEGORY, nullptr},
+};
+
+// Runs an operation in its handler; a caught failure is reported and gives `afterFailure`.
+template <typename Result, typename Body>
+Result Guarded(std::string_view context, Result afterFailure, Body&& body) noexcept {
+  std::optional<Result> result =
+      RunOperation(context, [&] { return std::optional<Result>(std::in_place, body()); });
+  return result ? std::move(*result) : std::move(afterFailure);
+}
+
+// A typed operation: a feature of another kind gives `neutral` at once, without a line.
+template <typename Result, typename Body>
+Result Typed(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
+             Result neutral, Body&& body) noexcept {
+  if (state.type != kind) return neutral;
+  return Guarded(context, std::move(neutral), std::forward<Body>(body));
+}
+
+// The node itself; raises GenICam's null-pointer failure when there is none.
+GenApi::CNodePtr Node(const FeatureState& state) {
+  return GenApi::CNodePtr(state.node);
+}
+
+std::string PropertyValue(const FeatureState& state, const char* name) {
+  GenICam::gcstring value;
+  GenICam::gcstring attribute;
+  Node(state)->GetProperty(name, value, attribute);  // no such property leaves value empty
+  return value;
+}
+
+bool AccessModeIsOneOf(const FeatureState& state,
+                       std::initializer_list<GenApi::EAccessMode> modes) {
+  const GenApi::EAccessMode mode = Node(state)->GetAccessMode();
+  for (const GenApi::EAccessMode candidate : modes) {
+    if (mode == candidate) return true;
+  }
+  return false;
+}
+
+// Text arguments must be text: no text cannot be handed to GenApi.
+const std::string& RequireText(const std::optional<std::string>& value) {
+  if (!value) throw std::invalid_argument("the value is no text");
+  return *value;
+}
+
+std::optional<FeatureList> FeaturesOfNodes(const FeatureState& state,
+                                           const GenApi::NodeList_t& nodes) {
+  FeatureList features;
+  features.reserve(nodes.size());
+  for (GenApi::INode* node : nodes) {
+    features.push_back(std::make_shared<CFeature>(FeatureSource{state.map, node}));
+  }
+  return features;
+}
+
+constexpr std::int64_t kIntegerLowest = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kIntegerHighest = std::numeric_limits<std::int64_t>::max();
+constexpr double kFloatLowest = std::numeric_limits<double>::lowest();
+constexpr double kFloatHighest = std::numeric_limits<double>::max();
+constexpr double kFloatSmallestStep = std::numeric_limits<double>::denorm_min();
+
+}  // namespace
+
+CFeature::CFeature(const detail::FeatureSource& source) : state_(std::make_unique<FeatureState>()) {
+  state_->map = source.map;
+  state_->node = source.node;
+  RunOperation("CFeature ctor", [&] {
+    const GenApi::EInterfaceType principal = Node(*state_)->GetPrincipalInterfaceType();
+    for (const FeatureKind& kind : kFeatureKinds) {
+      if (kind.principal != principal) continue;
+      state_->type = kind.type;
+      if (kind.bind) kind.bind(*state_);
+      return;
+    }
+  });
+}
+
+CFeature::~CFeature() {
+  UnregisterCallback();
+}
 
 CFeatureTypeInfo CFeature::FeatureType() const noexcept {
-  return CFeatureTypeInfo::INVALID;
+  return state_->type;
 }
 
 std::optional<std::string> CFeature::GetName() {
-  return std::nullopt;
+  return RunOperation("CFeature GetName",
+                      [&] { return std::optional<std::string>(Node(*state_)->GetName(false)); });
 }
+
 std::optional<std::string> CFeature::GetDisplayName() {
-  return std::nullopt;
+  return RunOperation("CFeature GetDisplayName",
+                      [&] { return std::optional<std::string>(Node(*state_)->GetDisplayName()); });
 }
+
 std::optional<std::string> CFeature::GetDescription() {
-  return std::nullopt;
+  return RunOperation("CFeature GetDescription",
+                      [&] { return std::optional<std::string>(Node(*state_)->GetDescription()); });
 }
+
 std::optional<std::string> CFeature::GetToolTip() {
-  return std::nullopt;
+  return RunOperation("CFeature GetToolTip",
+                      [&] { return std::optional<std::string>(Node(*state_)->GetToolTip()); });
 }
+
 std::int32_t CFeature::GetVisibility() {
-  return 0;
+  return RunOperation("CFeature GetVisibility",
+                      [&] { return static_cast<std::int32_t>(Node(*state_)->GetVisibility()); });
 }
+
 std::int32_t CFeature::GetInterface() {
-  return 0;
+  return RunOperation("CFeature GetInterface", [&] {
+    return static_cast<std::int32_t>(Node(*state_)->GetPrincipalInterfaceType());
+  });
 }
+
 std::optional<std::string> CFeature::GetRepresentation() {
-  return std::nullopt;
+  return RunOperation("CFeature GetRepresentation", [&] {
+    return std::optional<std::string>(PropertyValue(*state_, "Representation"));
+  });
 }
+
 std::optional<std::string> CFeature::GetUnit() {
-  return std::nullopt;
+  return RunOperation("CFeature GetUnit",
+                      [&] { return std::optional<std::string>(PropertyValue(*state_, "Unit")); });
 }
+
 bool CFeature::HasUnit() {
-  return false;
+  return RunOperation("CFeature HasUnit", [&] { return !PropertyValue(*state_, "Unit").empty(); });
 }
 
 bool CFeature::IsAvailable() {
-  return false;
+  return RunOperation("CFeature IsAvailable", [&] {
+    return AccessModeIsOneOf(*state_, {GenApi::RO, GenApi::RW, GenApi::WO});
+  });
 }
+
 bool CFeature::IsImplemented() {
-  return false;
+  // The same test as IsAvailable: a node that is not available counts as not implemented.
+  return RunOperation("CFeature IsImplemented", [&] {
+    return AccessModeIsOneOf(*state_, {GenApi::RO, GenApi::RW, GenApi::WO});
+  });
 }
+
 bool CFeature::IsReadable() {
-  return false;
+  return RunOperation("CFeature IsReadable", [&] {
+    return AccessModeIsOneOf(*state_, {GenApi::RO, GenApi::RW});
+  });
 }
+
 bool CFeature::IsWriteable() {
-  return false;
+  return RunOperation("CFeature IsWriteable", [&] {
+    return AccessModeIsOneOf(*state_, {GenApi::RW, GenApi::WO});
+  });
 }
+
 bool CFeature::IsLocked() {
   return false;
 }
 
 std::optional<FeatureList> CFeature::GetParents() {
-  return std::nullopt;
+  return RunOperation("CFeature GetParents", [&] {
+    GenApi::NodeList_t parents;
+    Node(*state_)->GetParents(parents);
+    return FeaturesOfNodes(*state_, parents);
+  });
 }
 
 bool CFeature::GetBooleanValue() {
-  return false;
+  return Typed(*state_, CFeatureTypeInfo::BOOLEAN, "CFeature GetBooleanValue", false,
+               [&] { return state_->boolean->GetValue(false, false); });
 }
-bool CFeature::SetBooleanValue(bool) {
-  return false;
+
+bool CFeature::SetBooleanValue(bool value) {
+  return Typed(*state_, CFeatureTypeInfo::BOOLEAN, "CFeature SetBooleanValue", false, [&] {
+    state_->boolean->SetValue(value, true);
+    return true;
+  });
 }
 
 std::int64_t CFeature::GetIntegerValue() {
-  return 0;
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerValue", std::int64_t{0},
+               [&] { return state_->integer->GetValue(false, false); });
 }
+
 std::int64_t CFeature::GetIntegerMin() {
-  return 0;
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerMin", kIntegerLowest,
+               [&] { return state_->integer->GetMin(); });
 }
+
 std::int64_t CFeature::GetIntegerMax() {
-  return 0;
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerMax", kIntegerHighest,
+               [&] { return state_->integer->GetMax(); });
 }
+
 std::int64_t CFeature::GetIntegerInc() {
-  return 0;
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerInc", std::int64_t{1},
+               [&] { return state_->integer->GetInc(); });
 }
-bool CFeature::SetIntegerValue(std::int64_t) {
-  return false;
+
+bool CFeature::SetIntegerValue(std::int64_t value) {
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature SetIntegerValue", false, [&] {
+    state_->integer->SetValue(value, true);
+    return true;
+  });
 }
 
 double CFeature::GetFloatValue() {
-  return 0.0;
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatValue", 0.0,
+               [&] { return state_->floating->GetValue(false, false); });
 }
+
 double CFeature::GetFloatMin() {
-  return 0.0;
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatMin", kFloatLowest,
+               [&] { return state_->floating->GetMin(); });
 }
+
 double CFeature::GetFloatMax() {
-  return 0.0;
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatMax", kFloatHighest,
+               [&] { return state_->floating->GetMax(); });
 }
+
 double CFeature::GetFloatInc() {
-  return 0.0;
+  // Asked without HasInc: the engine answers for a float without an increment itself.
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatInc", kFloatSmallestStep,
+               [&] { return state_->floating->GetInc(); });
 }
-bool CFeature::SetFloatValue(double) {
-  return false;
+
+bool CFeature::SetFloatValue(double value) {
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature SetFloatValue", false, [&] {
+    state_->floating->SetValue(value, true);
+    return true;
+  });
 }
 
 std::optional<std::string> CFeature::GetStringValue() {
-  return std::nullopt;
+  return Typed(*state_, CFeatureTypeInfo::STRING, "CFeature GetStringValue",
+               std::optional<std::string>{},
+               [&] { return std::optional<std::string>(state_->string->GetValue(false, false)); });
 }
-bool CFeature::SetStringValue(const std::optional<std::string>&) {
-  return false;
+
+bool CFeature::SetStringValue(const std::optional<std::string>& value) {
+  return Typed(*state_, CFeatureTypeInfo::STRING, "CFeature SetStringValue", false, [&] {
+    state_->string->SetValue(RequireText(value), true);
+    return true;
+  });
 }
 
 std::optional<std::string> CFeature::GetEnumerationValue() {
-  return std::nullopt;
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationValue",
+               std::optional<std::string>{},
+               [&] { return std::optional<std::string>(**state_->enumeration); });
 }
-bool CFeature::SetEnumerationValue(const std::optional<std::string>&) {
-  return false;
+
+bool CFeature::SetEnumerationValue(const std::optional<std::string>& value) {
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature SetEnumerationValue", false, [&] {
+    *state_->enumeration = RequireText(value).c_str();
+    return true;
+  });
 }
+
 std::optional<FeatureList> CFeature::GetEnumerationNodes() {
-  return std::nullopt;
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes",
+               std::optional<FeatureList>{}, [&] {
+                 GenApi::NodeList_t entries;
+                 state_->enumeration->GetEntries(entries);
+                 return FeaturesOfNodes(*state_, entries);
+               });
 }
+
 std::optional<std::string> CFeature::GetEnumEntryName() {
-  return std::nullopt;
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryName",
+               std::optional<std::string>{},
+               [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
 }
 
 bool CFeature::ExecuteCommand() {
-  return false;
+  return Typed(*state_, CFeatureTypeInfo::COMMAND, "CFeature ExecuteCommand", false, [&] {
+    state_->command->Execute(true);
+    return true;
+  });
 }
 
-void CFeature::RegisterCallback(std::function<void()>) {}
-void CFeature::UnregisterCallback() {}
+void CFeature::RegisterCallback(std::function<void()> callback) {
+  if (state_->callbackHandle != 0) return;  // the first callback stays
+  RunOperation(
+      "CFeature RegisterCallback",
+      [&] {
+        state_->callbackObject =
+            std::make_unique<detail::FeatureCallbackObject>(std::move(callback));
+        state_->callbackHandle = GenApi::Register(state_->node, *state_->callbackObject,
+                                                  &detail::FeatureCallbackObject::OnNodeCallback,
+                                                  GenApi::cbPostInsideLock);
+      },
+      [&] { state_->callbackObject.reset(); });  // nothing registered keeps no host callback
+}
+
+void CFeature::UnregisterCallback() {
+  RunOperation("CFeature UnregisterCallback", [&] {
+    if (state_->callbackHandle == 0) return;
+    GenApi::Deregister(state_->callbackHandle);
+    state_->callbackHandle = 0;
+    state_->callbackObject.reset();
+  });
+}
 
 }  // namespace KdGenericDeviceAccess

@@ -1,13 +1,49 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 
+#include <syslog.h>
+
+#include "DescriptionRetrieval.h"
 #include "FeatureState.h"
+#include "KdGenericDeviceAccess/Feature.h"
+#include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
+namespace {
 
-CFeatureMap::CFeatureMap(void* /*portHandle*/, std::shared_ptr<detail::ProducerLibrary> /*library*/,
-                         StringMapping /*xmlTransformation*/)
-    : state_(std::make_shared<detail::FeatureMapState>()) {}
+// Wraps every usable node of the loaded map as a feature and connects every port node to an
+// adapter over the map's port, in node order. A failure stops at the failing node and keeps
+// what was made before it.
+void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureList& features) {
+  detail::RunOperation("CFeatureMap CreateNodes", [&] {
+    GenApi::NodeList_t nodes;
+    state->nodeMap._GetNodes(nodes);
+    for (GenApi::INode* node : nodes) {
+      auto feature = std::make_shared<CFeature>(detail::FeatureSource{state, node});
+      if (GenApi::CNodePtr(node)->GetPrincipalInterfaceType() == GenApi::intfIPort) {
+        // Listed before it is connected, so that no connected adapter can be lost.
+        state->adapters.push_back(
+            std::make_unique<detail::CTransportLayer>(state->portHandle, state->library));
+        // A port node whose display name is not its name stays unconnected, unreported.
+        state->nodeMap._Connect(state->adapters.back().get(), node->GetDisplayName());
+      } else if (feature->FeatureType() != CFeatureTypeInfo::INVALID) {
+        features.push_back(std::move(feature));
+      } else {
+        // Left-out nodes go to the debug channel, never to the host's log.
+        syslog(LOG_DEBUG, "%s", feature->GetName().value_or("").c_str());
+      }
+    }
+  });
+}
 
+}  // namespace
+
+CFeatureMap::CFeatureMap(void* portHandle, std::shared_ptr<detail::ProducerLibrary> library,
+                         StringMapping xmlTransformation)
+    : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library))) {
+  if (detail::ReadXMLDescription(*state_, xmlTransformation)) CreateNodes(state_, features_);
+}
+
+// The node map and its adapters go with the last feature that still refers to them.
 CFeatureMap::~CFeatureMap() = default;
 
 const FeatureList& CFeatureMap::Features() const noexcept {
@@ -15,7 +51,7 @@ const FeatureList& CFeatureMap::Features() const noexcept {
 }
 
 std::optional<std::string> CFeatureMap::XMLContent() const {
-  return std::nullopt;
+  return state_->xmlContent;
 }
 
 }  // namespace KdGenericDeviceAccess

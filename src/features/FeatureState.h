@@ -1,22 +1,60 @@
+// What a feature map and its features share, and what a feature keeps of its own.
 #pragma once
 
-#include <memory>
+#include <GenApi/GenApi.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FeatureCallbackObject.h"
 #include "KdGenericDeviceAccess/Types.h"
+#include "PortAdapter.h"
+#include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {
 
-// Shared by a feature map and every feature made from it.
-struct FeatureMapState {};
+// The node map and its port adapters, shared by the feature map and every feature taken from
+// it, so that a feature stays usable after the host has dropped the map.
+struct FeatureMapState {
+  FeatureMapState(void* port, LibraryShare producer)
+      : portHandle(port), library(std::move(producer)) {}
+  FeatureMapState(const FeatureMapState&) = delete;
+  FeatureMapState& operator=(const FeatureMapState&) = delete;
+  ~FeatureMapState() { nodeMap._Destroy(); }  // the node map goes before the adapters it calls
 
-// What a feature is made from.
-struct FeatureSource {
-  std::shared_ptr<FeatureMapState> map;
+  void* const portHandle;
+  const LibraryShare library;
+  // Declared before the node map so that they are destroyed after it.
+  std::vector<std::unique_ptr<CTransportLayer>> adapters;
+  GenApi::CNodeMapRef nodeMap{"Device"};
+  // The description as finally handed to the node map.
+  std::optional<std::string> xmlContent;
 };
 
-// A feature's own state.
-struct FeatureState {
+// What a feature is made from: a node and the map that owns it.
+struct FeatureSource {
   std::shared_ptr<FeatureMapState> map;
+  GenApi::INode* node = nullptr;
+};
+
+struct FeatureState {
+  // Declared first so that the map outlives the node pointers below.
+  std::shared_ptr<FeatureMapState> map;
+  std::unique_ptr<FeatureCallbackObject> callbackObject;
+  GenApi::CallbackHandleType callbackHandle = 0;
+  GenApi::INode* node = nullptr;
+  CFeatureTypeInfo type = CFeatureTypeInfo::INVALID;
+  // The node seen through its principal interface; at most one is set.
+  GenApi::CStringPtr string;
+  GenApi::CIntegerPtr integer;
+  GenApi::CBooleanPtr boolean;
+  GenApi::CCommandPtr command;
+  GenApi::CFloatPtr floating;
+  GenApi::CEnumerationPtr enumeration;
+  GenApi::CEnumEntryPtr enumEntry;
 };
 
 }  // namespace KdGenericDeviceAccess::detail
