@@ -283,7 +283,8 @@ std::optional<std::string> CFeature::GetStringValue() {
 
 bool CFeature::SetStringValue(const std::optional<std::string>& value) {
   return Typed(*state_, CFeatureTypeInfo::STRING, "CFeature SetStringValue", false, [&] {
-    state_->string->SetValue(RequireText(value), true);
+    const std::string& text = RequireText(value);
+    state_->string->SetValue(text, true);
     return true;
   });
 }
@@ -296,7 +297,8 @@ std::optional<std::string> CFeature::GetEnumerationValue() {
 
 bool CFeature::SetEnumerationValue(const std::optional<std::string>& value) {
   return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature SetEnumerationValue", false, [&] {
-    *state_->enumeration = RequireText(value).c_str();
+    const std::string& text = RequireText(value);
+    *state_->enumeration = text.c_str();
     return true;
   });
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
+using kdga_test::FakePort;
 using KdGenericDeviceAccess::CTransportException;
 using KdGenericDeviceAccess::detail::CTransportLayer;
-using kdga_test::FakePort;
 
 class PortAdapterTest : public kdga_test::LoggingTest {
  protected:
@@ -39,9 +39,9 @@ TEST_F(PortAdapterTest, FailedReadIsLoggedOnceAndLeavesWhatTheProducerWrote) {
   EXPECT_NO_THROW(adapter.Read(buffer, 0x10, 3));
   EXPECT_EQ(buffer[0], 0xAB);
   EXPECT_EQ(buffer[2], 0xAB);
-  EXPECT_EQ(Bodies(), std::vector<std::string>{
-                          "Error '-1010' after execution of procedure 'GCReadPort' in "
-                          "'CTransportLayer Read'."});
+  EXPECT_EQ(Bodies(),
+            std::vector<std::string>{"Error '-1010' after execution of procedure 'GCReadPort' in "
+                                     "'CTransportLayer Read'."});
 }
 
 TEST_F(PortAdapterTest, WriteIsOneCallFromTheCallersBuffer) {
@@ -62,9 +62,9 @@ TEST_F(PortAdapterTest, FailedWriteIsLoggedOnceAndRaisesTransportException) {
   } catch (const CTransportException& failure) {
     EXPECT_EQ(failure.Text(), "Write");
   }
-  EXPECT_EQ(Bodies(), std::vector<std::string>{
-                          "Error '-1005' after execution of procedure 'GCWritePort' in "
-                          "'CTransportLayer Write'."});
+  EXPECT_EQ(Bodies(),
+            std::vector<std::string>{"Error '-1005' after execution of procedure 'GCWritePort' in "
+                                     "'CTransportLayer Write'."});
 }
 
 TEST_F(PortAdapterTest, AccessModeIsAlwaysReadWrite) {
