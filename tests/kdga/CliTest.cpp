@@ -30,7 +30,7 @@ TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "subcommand"},
+      {{}, "A subcommand is required"},
       {{"frobnicate"}, "frobnicate"},
       {{"list", "--colour"}, "--colour"},
       {{"get"}, "NAME"},

@@ -206,9 +206,10 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
       [&capture](kda::CBuffer& buffer, bool incomplete) { capture.OnFrame(buffer, incomplete); },
       progress, interrupted);
   if (result.timedOut) {
+    std::string grabbed = std::to_string(result.counts.frames);
+    if (options.frames > 0) grabbed += " of " + std::to_string(options.frames);
     throw ToolError("no frame arrived within " + std::to_string(options.timeoutMs) + " ms (" +
-                    std::to_string(result.counts.frames) + " of " + std::to_string(options.frames) +
-                    " frames grabbed)");
+                    grabbed + " frames grabbed)");
   }
   capture.Finish();
   PrintSummary(result, capture, options.json);

@@ -91,7 +91,12 @@ ProducerSearch SearchProducers() {
 
 ProducerChoice ChooseProducer(const std::optional<std::string>& explicitPath,
                               const ProducerSearch& search) {
-  if (explicitPath) return {*explicitPath, "--producer"};
+  if (explicitPath) {
+    // The loader searches its library path for a bare name; a file here is meant.
+    std::error_code error;
+    bool local = explicitPath->find('/') == std::string::npos && fs::exists(*explicitPath, error);
+    return {local ? "./" + *explicitPath : *explicitPath, "--producer"};
+  }
   if (search.variableValue) {
     for (const auto& entry : search.searchPath) {
       if (!entry.producers.empty()) return {entry.producers.front(), search.variableName};

@@ -36,6 +36,10 @@ std::string Progress::Line(std::uint64_t total, const FrameCounts& counts, doubl
   return line + text;
 }
 
+Progress::~Progress() {
+  if (lineOpen_) std::fprintf(out_, "\n");
+}
+
 bool Progress::Due(double seconds) const {
   return seconds - lastShown_ >= (terminal_ ? kTerminalPeriod : kPlainPeriod);
 }
@@ -45,6 +49,7 @@ void Progress::Show(const FrameCounts& counts, double seconds) {
   std::string line = Line(total_, counts, seconds, terminal_);
   if (terminal_) {
     std::fprintf(out_, "\r%s\033[K", line.c_str());
+    lineOpen_ = true;
   } else {
     std::fprintf(out_, "%s\n", line.c_str());
   }
@@ -55,6 +60,7 @@ void Progress::Finish(const FrameCounts& counts, double seconds) {
   if (!terminal_) return;
   Show(counts, seconds);
   std::fprintf(out_, "\n");
+  lineOpen_ = false;
   std::fflush(out_);
 }
 

@@ -17,6 +17,10 @@ struct FrameCounts {
 class Progress {
  public:
   Progress(std::uint64_t total, bool terminal, std::FILE* out = stderr);
+  // Ends a bar that an error left open, so that the error starts on a line of its own.
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
   // Whether an update is due `seconds` after the start.
   bool Due(double seconds) const;
   void Show(const FrameCounts& counts, double seconds);
@@ -32,6 +36,7 @@ class Progress {
   bool terminal_;
   std::FILE* out_;
   double lastShown_ = 0;
+  bool lineOpen_ = false;
 };
 
 }  // namespace kdga
