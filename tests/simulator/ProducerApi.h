@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GenTL.h"
 #include "KdSimControl.h"
@@ -129,9 +130,63 @@ class ProducerTest : public ::testing::Test {
     return tl;
   }
 
+  struct Chain {
+    GenTL::TL_HANDLE tl = nullptr;
+    GenTL::IF_HANDLE iface = nullptr;
+    GenTL::DEV_HANDLE dev = nullptr;
+    GenTL::PORT_HANDLE port = nullptr;
+    GenTL::DS_HANDLE ds = nullptr;
+  };
+
+  // Opens TL, "SimIF0", the device and its remote port, and "SimStream0".
+  Chain OpenChain(const char* device = "SimDev0",
+                  std::int32_t access = GenTL::DEVICE_ACCESS_CONTROL) {
+    Chain c;
+    c.tl = OpenTL();
+    EXPECT_EQ(api.TLOpenInterface(c.tl, "SimIF0", &c.iface), GenTL::GC_ERR_SUCCESS);
+    EXPECT_EQ(api.IFOpenDevice(c.iface, device, access, &c.dev), GenTL::GC_ERR_SUCCESS);
+    EXPECT_EQ(api.DevGetPort(c.dev, &c.port), GenTL::GC_ERR_SUCCESS);
+    EXPECT_EQ(api.DevOpenDataStream(c.dev, "SimStream0", &c.ds), GenTL::GC_ERR_SUCCESS);
+    return c;
+  }
+
+  // A fixed-width DSGetInfo / DSGetBufferInfo value.
+  template <typename T>
+  T StreamInfo(GenTL::DS_HANDLE ds, std::int32_t cmd) {
+    T value{};
+    std::size_t size = sizeof value;
+    EXPECT_EQ(api.DSGetInfo(ds, cmd, nullptr, &value, &size), GenTL::GC_ERR_SUCCESS) << cmd;
+    return value;
+  }
+  template <typename T>
+  T BufferInfo(GenTL::DS_HANDLE ds, GenTL::BUFFER_HANDLE b, std::int32_t cmd) {
+    T value{};
+    std::size_t size = sizeof value;
+    EXPECT_EQ(api.DSGetBufferInfo(ds, b, cmd, nullptr, &value, &size), GenTL::GC_ERR_SUCCESS)
+        << cmd;
+    return value;
+  }
+
+  std::vector<void*> Queue(std::int32_t queue, const char* stream = nullptr) {
+    std::vector<void*> handles;
+    EXPECT_EQ(sim.StreamQueue(queue, handles, stream), 0);
+    return handles;
+  }
+
+  std::vector<GenTL::BUFFER_HANDLE> Announce(GenTL::DS_HANDLE ds, std::size_t count,
+                                             std::size_t size) {
+    std::vector<GenTL::BUFFER_HANDLE> buffers(count, nullptr);
+    for (auto& b : buffers)
+      EXPECT_EQ(api.DSAllocAndAnnounceBuffer(ds, size, nullptr, &b), GenTL::GC_ERR_SUCCESS);
+    return buffers;
+  }
+
   kdsim::Control sim;
   ProducerApi api;
 };
+
+// Entry points in GenTL.h's list.
+inline constexpr std::size_t kStandardEntryPointCount = 39;
 
 // A handle the producer never handed out.
 inline void* const kForeignHandle = reinterpret_cast<void*>(0x1234);

@@ -15,34 +15,6 @@ namespace {
 
 class SystemTest : public ProducerTest {};
 
-TEST_F(SystemTest, EveryCallBeforeInitAnswersNotInitialized) {
-  std::size_t size = 0;
-  std::uint32_t count = 0;
-  bool8_t changed = 0;
-  void* out = nullptr;
-  const std::vector<std::pair<const char*, std::function<GC_ERROR()>>> calls = {
-      {"GCCloseLib", [&] { return api.GCCloseLib(); }},
-      {"GCGetInfo", [&] { return api.GCGetInfo(TL_INFO_ID, nullptr, nullptr, &size); }},
-      {"TLOpen", [&] { return api.TLOpen(&out); }},
-      {"TLClose", [&] { return api.TLClose(kForeignHandle); }},
-      {"TLUpdateInterfaceList",
-       [&] { return api.TLUpdateInterfaceList(kForeignHandle, &changed, 0); }},
-      {"TLGetNumInterfaces", [&] { return api.TLGetNumInterfaces(kForeignHandle, &count); }},
-      {"TLGetInterfaceID", [&] { return api.TLGetInterfaceID(kForeignHandle, 0, nullptr, &size); }},
-      {"TLGetInterfaceInfo",
-       [&] {
-         return api.TLGetInterfaceInfo(kForeignHandle, "SimIF0", 1, nullptr, nullptr, &size);
-       }},
-      {"TLOpenInterface", [&] { return api.TLOpenInterface(kForeignHandle, "SimIF0", &out); }},
-  };
-  for (const auto& [name, call] : calls) EXPECT_EQ(call(), GC_ERR_NOT_INITIALIZED) << name;
-
-  ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
-  EXPECT_EQ(api.GCInitLib(), GC_ERR_RESOURCE_IN_USE);
-  ASSERT_EQ(api.GCCloseLib(), GC_ERR_SUCCESS);
-  for (const auto& [name, call] : calls) EXPECT_EQ(call(), GC_ERR_NOT_INITIALIZED) << name;
-}
-
 TEST_F(SystemTest, GetInfoAnswersTextsAndVersion) {
   ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
   const std::vector<std::pair<std::int32_t, std::string>> texts = {
