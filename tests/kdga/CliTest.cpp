@@ -30,7 +30,7 @@ TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "A subcommand is required"},
+      {{}, "kdga: a command is required: producers, list, info"},
       {{"frobnicate"}, "frobnicate"},
       {{"list", "--colour"}, "--colour"},
       {{"get"}, "NAME"},
@@ -43,7 +43,7 @@ TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
   };
   for (const auto& c : cases) {
     auto run = ExpectRun(c.args, 2);
-    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message)) << c.message << " not in:\n" << run.err;
   }
 }
 

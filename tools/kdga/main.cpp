@@ -22,7 +22,14 @@ std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
 namespace {
 
 std::string Example(const std::string& lines) {
-  return "\nExample:\n" + lines;
+  return "\nExample:\n" + lines +
+         "\nThe options --producer, --device and --log of 'kdga --help' apply here too.";
+}
+
+std::string CommandNames(CLI::App& app) {
+  std::vector<std::string> names;
+  for (const auto* command : app.get_subcommands({})) names.push_back(command->get_name());
+  return Join(names, ", ");
 }
 
 void AddModuleOption(CLI::App& command, std::string& module) {
@@ -37,7 +44,8 @@ int Run(int argc, char** argv) {
       "The producer is --producer PATH, else the first .cti on GENICAM_GENTL64_PATH, else the\n"
       "bundled simulated camera.",
       "kdga"};
-  app.require_subcommand(1);
+  // At most one command; a missing one is reported below, after unknown words are.
+  app.require_subcommand(0, 1);
   app.fallthrough();
   app.footer(
       "Exit status: 0 success, 1 error, 2 bad command line.\n"
@@ -143,7 +151,9 @@ int Run(int argc, char** argv) {
   for (const auto& [command, run] : commands) {
     if (command->parsed()) return run();
   }
-  return kExitUsage;
+  throw ToolError(
+      "a command is required: " + CommandNames(app) + "\nRun with --help for more information.",
+      kExitUsage);
 }
 
 }  // namespace
