@@ -1,0 +1,187 @@
+#include "KdGenericDeviceAccess/Buffer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "frame/ProducerCalls.h"
+#include "modules/ModuleState.h"
+
+namespace KdGenericDeviceAccess {
+
+using detail::LibraryShare;
+using detail::RequireEntryPoint;
+using detail::RunOperation;
+
+namespace {
+
+constexpr const char* kBufferInfoName = "DSGetBufferInfo";
+
+// The cached DSGetBufferInfo with the name its reports carry.
+detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo function) {
+  return {function, kBufferInfoName};
+}
+
+// How the value of one buffer info command is read.
+enum class BufferValue { kUInt64, kSize, kFlag, kAddress };
+
+// One producer call for the getter's value.
+template <BufferValue kind>
+auto ReadBufferValue(const detail::EntryPoint<GenTL::PDSGetBufferInfo>& getInfo,
+                     std::string_view context, std::int32_t command, GenTL::DS_HANDLE stream,
+                     GenTL::BUFFER_HANDLE buffer) {
+  if constexpr (kind == BufferValue::kUInt64) {
+    return detail::QueryInfoNumber<std::uint64_t>(getInfo, context, command, stream, buffer);
+  } else if constexpr (kind == BufferValue::kSize) {
+    return detail::QueryInfoSize(getInfo, context, command, stream, buffer);
+  } else if constexpr (kind == BufferValue::kFlag) {
+    return detail::QueryInfoFlag(getInfo, context, command, stream, buffer);
+  } else {
+    return reinterpret_cast<void*>(
+        detail::QueryInfoNumber<std::uintptr_t>(getInfo, context, command, stream, buffer));
+  }
+}
+
+// One getter: the silent neutral result without the cached entry point (the constructor
+// reported it), else one producer call. GenTL errors carry `callContext`, caught failures
+// `caughtContext`.
+template <BufferValue kind>
+auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
+                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
+                     std::string_view callContext, std::string_view caughtContext) noexcept {
+  using Result =
+      decltype(ReadBufferValue<kind>(BufferInfo(function), callContext, command, nullptr, buffer));
+  if (!function) return Result{};
+  return RunOperation(caughtContext, [&] {
+    return ReadBufferValue<kind>(BufferInfo(function), callContext, command, stream.handle.load(),
+                                 buffer);
+  });
+}
+
+template <BufferValue kind>
+auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
+                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
+                     std::string_view context) noexcept {
+  return QueryBufferInfo<kind>(function, stream, buffer, command, context, context);
+}
+
+}  // namespace
+
+CBuffer::CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent)
+    : bufferHandle_(bufferHandle), parent_(std::move(parent)), library_(parent_->Library()) {
+  bufferInfo_ = detail::ResolveEntryPoint<GenTL::PDSGetBufferInfo>(library_, kBufferInfoName);
+  if (!bufferInfo_) {
+    detail::ReportMissingEntryPoint(kBufferInfoName);
+    // Nothing calls into the library through this buffer: no need to keep it loaded.
+    library_.reset();
+  }
+}
+
+CBuffer::~CBuffer() = default;
+
+void* CBuffer::GetMemoryPointer() {
+  return QueryBufferInfo<BufferValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,
+                                                GenTL::BUFFER_INFO_BASE, "CBuffer DSGetBufferInfo",
+                                                "CBuffer GetMemoryPointer");
+}
+
+std::uint64_t CBuffer::GetSize() {
+  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_SIZE, "CBuffer GetSize");
+}
+
+std::uint64_t CBuffer::GetTimeStamp() {
+  return QueryBufferInfo<BufferValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
+                                               GenTL::BUFFER_INFO_TIMESTAMP,
+                                               "CBuffer DSGetBufferInfo", "CBuffer GetTimeStamp");
+}
+
+bool CBuffer::IsQueued() {
+  return QueryBufferInfo<BufferValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_IS_QUEUED, "CBuffer IsQueued");
+}
+
+bool CBuffer::IsAcquiring() {
+  return QueryBufferInfo<BufferValue::kFlag>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_ACQUIRING, "CBuffer IsAcquiring");
+}
+
+bool CBuffer::IsIncomplete() {
+  return QueryBufferInfo<BufferValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_IS_INCOMPLETE,
+                                             "CBuffer IsIncomplete");
+}
+
+std::uint64_t CBuffer::GetSizeFilled() {
+  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_SIZE_FILLED,
+                                             "CBuffer GetSizeFilled");
+}
+
+std::uint64_t CBuffer::GetWidth() {
+  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_WIDTH, "CBuffer GetWidth");
+}
+
+std::uint64_t CBuffer::GetHeight() {
+  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_HEIGHT, "CBuffer GetHeight");
+}
+
+std::uint64_t CBuffer::GetXOffset() {
+  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_XOFFSET, "CBuffer GetXOffset");
+}
+
+std::uint64_t CBuffer::GetYOffset() {
+  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_YOFFSET, "CBuffer GetYOffset");
+}
+
+std::uint64_t CBuffer::GetFrameID() {
+  return QueryBufferInfo<BufferValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
+                                               GenTL::BUFFER_INFO_FRAMEID, "CBuffer GetFrameID");
+}
+
+std::uint64_t CBuffer::GetCustomInfoSize(std::int32_t ID) {
+  static constexpr std::string_view kContext = "CBuffer GetCustomInfoSize";
+  if (!bufferInfo_) return 0;
+  return RunOperation(kContext, [&] {
+    GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
+    std::size_t size = 0;
+    BufferInfo(bufferInfo_)
+        .Call(kContext, parent_->handle.load(), bufferHandle_, ID, &type, nullptr, &size);
+    return static_cast<std::uint64_t>(size);
+  });
+}
+
+std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t ID,
+                                                                    std::int32_t size) {
+  static constexpr std::string_view kContext = "CBuffer GetCustomInfoData";
+  if (!bufferInfo_) return std::nullopt;
+  return RunOperation(kContext, [&]() -> std::optional<std::vector<std::uint8_t>> {
+    // A negative count taken as unsigned is far beyond what can be allocated: the vector
+    // refuses it, which is this operation's caught failure.
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size)));
+    GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_CUSTOM_ID;
+    std::size_t written = data.size();
+    BufferInfo(bufferInfo_)
+        .Call(kContext, parent_->handle.load(), bufferHandle_, ID, &type,
+              data.empty() ? nullptr : data.data(), &written);
+    // A producer may report more than the buffer holds (or, for size 0, the item's size):
+    // only the bytes the buffer really holds are returned.
+    data.resize(std::min(written, data.size()));
+    return data;
+  });
+}
+
+bool CBuffer::Queue() {
+  static constexpr std::string_view kContext = "CBuffer Queue";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = parent_->Library();
+    const auto queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, "DSQueueBuffer");
+    queue.Call(kContext, parent_->handle.load(), bufferHandle_);
+    return true;
+  });
+}
+
+}  // namespace KdGenericDeviceAccess

@@ -1,0 +1,142 @@
+#include "KdGenericDeviceAccess/DataStream.h"
+
+#include <stdexcept>
+
+#include "KdGenericDeviceAccess/Buffer.h"
+#include "KdGenericDeviceAccess/FeatureMap.h"
+#include "frame/ProducerCalls.h"
+#include "modules/ModuleState.h"
+
+namespace KdGenericDeviceAccess {
+
+using detail::LibraryShare;
+using detail::RequireEntryPoint;
+using detail::RunOperation;
+
+namespace {
+
+// One DSFlushQueue operation on the stream.
+bool FlushQueue(const detail::DataStreamState& state, std::string_view context,
+                std::int32_t operation) {
+  return RunOperation(context, [&] {
+    const LibraryShare library = state.Library();
+    const auto flush = RequireEntryPoint<GenTL::PDSFlushQueue>(library, "DSFlushQueue");
+    flush.Call(context, state.handle.load(), operation);
+    return true;
+  });
+}
+
+}  // namespace
+
+CDataStream::CDataStream(std::shared_ptr<detail::DataStreamState> state)
+    : state_(std::move(state)) {}
+
+CDataStream::~CDataStream() = default;
+
+std::string CDataStream::GetID() const {
+  return state_->id;
+}
+
+bool CDataStream::Open(StringMapping xmlTransformation) {
+  static constexpr std::string_view kContext = "CDataStream Open";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto openStream =
+        RequireEntryPoint<GenTL::PDevOpenDataStream>(library, "DevOpenDataStream");
+    GenTL::DS_HANDLE stream = nullptr;
+    openStream.Call(kContext, state_->device->handle.load(), state_->id.c_str(), &stream);
+    state_->handle = stream;
+
+    const auto featureMap =
+        std::make_shared<CFeatureMap>(stream, library, std::move(xmlTransformation));
+    std::atomic_store(&featureMap_, featureMap);
+    if (featureMap->Features().empty()) {
+      detail::LogMessage("strErrNoFeaturesDefined", {"DataStream"});
+    }
+    return true;
+  });
+}
+
+bool CDataStream::Close() {
+  static constexpr std::string_view kContext = "CDataStream Close";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto close = RequireEntryPoint<GenTL::PDSClose>(library, "DSClose");
+    close.Call(kContext, state_->handle.load());
+    state_->handle = nullptr;
+    return true;
+  });
+}
+
+std::shared_ptr<CBuffer> CDataStream::CreateBuffer(std::uint32_t payloadSize) {
+  static constexpr std::string_view kContext = "CDataStream CreateBuffer";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto announce =
+        RequireEntryPoint<GenTL::PDSAllocAndAnnounceBuffer>(library, "DSAllocAndAnnounceBuffer");
+    GenTL::BUFFER_HANDLE buffer = nullptr;
+    announce.Call(kContext, state_->handle.load(), std::size_t{payloadSize}, nullptr, &buffer);
+    return std::make_shared<CBuffer>(buffer, state_);
+  });
+}
+
+bool CDataStream::RevokeBuffer(const std::shared_ptr<CBuffer>& buffer) {
+  static constexpr std::string_view kContext = "CDataStream RevokeBuffer";
+  return RunOperation(kContext, [&] {
+    if (!buffer) throw std::invalid_argument("no buffer given");
+    const LibraryShare library = state_->Library();
+    const auto revoke = RequireEntryPoint<GenTL::PDSRevokeBuffer>(library, "DSRevokeBuffer");
+    revoke.Call(kContext, state_->handle.load(), buffer->Handle(), nullptr, nullptr);
+    return true;
+  });
+}
+
+bool CDataStream::FlushInputToOutputQueue() {
+  return FlushQueue(*state_, "CDataStream FlushInputToOutputQueue",
+                    GenTL::ACQ_QUEUE_INPUT_TO_OUTPUT);
+}
+
+bool CDataStream::DiscardOutputBuffers() {
+  return FlushQueue(*state_, "CDataStream DiscardOutputBuffers", GenTL::ACQ_QUEUE_OUTPUT_DISCARD);
+}
+
+bool CDataStream::FlushAllToInputQueue() {
+  return FlushQueue(*state_, "CDataStream FlushAllToInputQueue", GenTL::ACQ_QUEUE_ALL_TO_INPUT);
+}
+
+bool CDataStream::FlushUnqueuedToInputQueue() {
+  return FlushQueue(*state_, "CDataStream FlushUnqueuedToInputQueue",
+                    GenTL::ACQ_QUEUE_UNQUEUED_TO_INPUT);
+}
+
+bool CDataStream::DiscardAllBuffers() {
+  return FlushQueue(*state_, "CDataStream DiscardAllBuffers", GenTL::ACQ_QUEUE_ALL_DISCARD);
+}
+
+bool CDataStream::StartAcquisition() {
+  static constexpr std::string_view kContext = "CDataStream StartAcquisition";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto start = RequireEntryPoint<GenTL::PDSStartAcquisition>(library, "DSStartAcquisition");
+    // Acquire until stopped.
+    start.Call(kContext, state_->handle.load(), GenTL::ACQ_START_FLAGS_DEFAULT,
+               GenTL::GENTL_INFINITE);
+    return true;
+  });
+}
+
+bool CDataStream::StopAcquisition() {
+  static constexpr std::string_view kContext = "CDataStream StopAcquisition";
+  return RunOperation(kContext, [&] {
+    const LibraryShare library = state_->Library();
+    const auto stop = RequireEntryPoint<GenTL::PDSStopAcquisition>(library, "DSStopAcquisition");
+    stop.Call(kContext, state_->handle.load(), GenTL::ACQ_STOP_FLAGS_DEFAULT);
+    return true;
+  });
+}
+
+std::shared_ptr<CFeatureMap> CDataStream::FeatureMap() const {
+  return std::atomic_load(&featureMap_);
+}
+
+}  // namespace KdGenericDeviceAccess
