@@ -18,6 +18,10 @@ struct LocalRow {
   DescriptionPacking packing;
 };
 
+void PrintTo(const LocalRow& row, std::ostream* out) {
+  *out << row.what;
+}
+
 class LocalUrl : public testing::TestWithParam<LocalRow> {};
 
 TEST_P(LocalUrl, ReadsBlockAndPacking) {
@@ -59,6 +63,10 @@ struct RejectedRow {
   DescriptionUrlForm form;
 };
 
+void PrintTo(const RejectedRow& row, std::ostream* out) {
+  *out << row.what;
+}
+
 class RejectedUrl : public testing::TestWithParam<RejectedRow> {};
 
 TEST_P(RejectedUrl, GivesNoBlock) {
@@ -95,6 +103,10 @@ struct FileRow {
   const char* url;
   const char* path;
 };
+
+void PrintTo(const FileRow& row, std::ostream* out) {
+  *out << row.what;
+}
 
 class FileUrl : public testing::TestWithParam<FileRow> {};
 

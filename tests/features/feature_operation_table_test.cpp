@@ -78,6 +78,10 @@ struct OperationRow {
   std::string afterFailure;
 };
 
+void PrintTo(const OperationRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
 constexpr CFeatureTypeInfo kAll = CFeatureTypeInfo::INVALID;
 
 const OperationRow kGenericOperations[] = {
