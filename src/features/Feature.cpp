@@ -42,20 +42,23 @@ constexpr FeatureKind kFeatureKinds[] = {
     {GenApi::intfICategory, CFeatureTypeInfo::CATEGORY, nullptr},
 };
 
-// Runs an operation in its handler; a caught failure is reported and gives `afterFailure`.
-template <typename Result, typename Body>
-Result Guarded(std::string_view context, Result afterFailure, Body&& body) noexcept {
-  std::optional<Result> result =
-      RunOperation(context, [&] { return std::optional<Result>(std::in_place, body()); });
-  return result ? std::move(*result) : std::move(afterFailure);
+// A typed operation: a feature of another kind gives the neutral result (false, 0, no text,
+// no object) at once, without a line; so does a caught failure, after its line.
+template <typename Body>
+auto Typed(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
+           Body&& body) noexcept -> std::invoke_result_t<Body&> {
+  if (state.type != kind) return {};
+  return RunOperation(context, body);
 }
 
-// A typed operation: a feature of another kind gives `neutral` at once, without a line.
+// The same for a limit, whose neutral result is the extreme the limit cannot pass.
 template <typename Result, typename Body>
-Result Typed(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
-             Result neutral, Body&& body) noexcept {
+Result TypedLimit(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
+                  Result neutral, Body&& body) noexcept {
   if (state.type != kind) return neutral;
-  return Guarded(context, std::move(neutral), std::forward<Body>(body));
+  Result result = neutral;
+  RunOperation(context, [&] { result = body(); });  // stays neutral when the body fails
+  return result;
 }
 
 // The node itself; raises GenICam's null-pointer failure when there is none.
@@ -209,67 +212,67 @@ std::optional<FeatureList> CFeature::GetParents() {
 }
 
 bool CFeature::GetBooleanValue() {
-  return Typed(*state_, CFeatureTypeInfo::BOOLEAN, "CFeature GetBooleanValue", false,
+  return Typed(*state_, CFeatureTypeInfo::BOOLEAN, "CFeature GetBooleanValue",
                [&] { return state_->boolean->GetValue(false, false); });
 }
 
 bool CFeature::SetBooleanValue(bool value) {
-  return Typed(*state_, CFeatureTypeInfo::BOOLEAN, "CFeature SetBooleanValue", false, [&] {
+  return Typed(*state_, CFeatureTypeInfo::BOOLEAN, "CFeature SetBooleanValue", [&] {
     state_->boolean->SetValue(value, true);
     return true;
   });
 }
 
 std::int64_t CFeature::GetIntegerValue() {
-  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerValue", std::int64_t{0},
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerValue",
                [&] { return state_->integer->GetValue(false, false); });
 }
 
 std::int64_t CFeature::GetIntegerMin() {
-  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerMin", kIntegerLowest,
-               [&] { return state_->integer->GetMin(); });
+  return TypedLimit(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerMin", kIntegerLowest,
+                    [&] { return state_->integer->GetMin(); });
 }
 
 std::int64_t CFeature::GetIntegerMax() {
-  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerMax", kIntegerHighest,
-               [&] { return state_->integer->GetMax(); });
+  return TypedLimit(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerMax", kIntegerHighest,
+                    [&] { return state_->integer->GetMax(); });
 }
 
 std::int64_t CFeature::GetIntegerInc() {
-  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerInc", std::int64_t{1},
-               [&] { return state_->integer->GetInc(); });
+  return TypedLimit(*state_, CFeatureTypeInfo::INTEGER, "CFeature GetIntegerInc", std::int64_t{1},
+                    [&] { return state_->integer->GetInc(); });
 }
 
 bool CFeature::SetIntegerValue(std::int64_t value) {
-  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature SetIntegerValue", false, [&] {
+  return Typed(*state_, CFeatureTypeInfo::INTEGER, "CFeature SetIntegerValue", [&] {
     state_->integer->SetValue(value, true);
     return true;
   });
 }
 
 double CFeature::GetFloatValue() {
-  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatValue", 0.0,
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatValue",
                [&] { return state_->floating->GetValue(false, false); });
 }
 
 double CFeature::GetFloatMin() {
-  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatMin", kFloatLowest,
-               [&] { return state_->floating->GetMin(); });
+  return TypedLimit(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatMin", kFloatLowest,
+                    [&] { return state_->floating->GetMin(); });
 }
 
 double CFeature::GetFloatMax() {
-  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatMax", kFloatHighest,
-               [&] { return state_->floating->GetMax(); });
+  return TypedLimit(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatMax", kFloatHighest,
+                    [&] { return state_->floating->GetMax(); });
 }
 
 double CFeature::GetFloatInc() {
   // Asked without HasInc: the engine answers for a float without an increment itself.
-  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatInc", kFloatSmallestStep,
-               [&] { return state_->floating->GetInc(); });
+  return TypedLimit(*state_, CFeatureTypeInfo::FLOAT, "CFeature GetFloatInc", kFloatSmallestStep,
+                    [&] { return state_->floating->GetInc(); });
 }
 
 bool CFeature::SetFloatValue(double value) {
-  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature SetFloatValue", false, [&] {
+  return Typed(*state_, CFeatureTypeInfo::FLOAT, "CFeature SetFloatValue", [&] {
     state_->floating->SetValue(value, true);
     return true;
   });
@@ -277,12 +280,11 @@ bool CFeature::SetFloatValue(double value) {
 
 std::optional<std::string> CFeature::GetStringValue() {
   return Typed(*state_, CFeatureTypeInfo::STRING, "CFeature GetStringValue",
-               std::optional<std::string>{},
                [&] { return std::optional<std::string>(state_->string->GetValue(false, false)); });
 }
 
 bool CFeature::SetStringValue(const std::optional<std::string>& value) {
-  return Typed(*state_, CFeatureTypeInfo::STRING, "CFeature SetStringValue", false, [&] {
+  return Typed(*state_, CFeatureTypeInfo::STRING, "CFeature SetStringValue", [&] {
     const std::string& text = RequireText(value);
     state_->string->SetValue(text, true);
     return true;
@@ -291,12 +293,11 @@ bool CFeature::SetStringValue(const std::optional<std::string>& value) {
 
 std::optional<std::string> CFeature::GetEnumerationValue() {
   return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationValue",
-               std::optional<std::string>{},
                [&] { return std::optional<std::string>(**state_->enumeration); });
 }
 
 bool CFeature::SetEnumerationValue(const std::optional<std::string>& value) {
-  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature SetEnumerationValue", false, [&] {
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature SetEnumerationValue", [&] {
     const std::string& text = RequireText(value);
     *state_->enumeration = text.c_str();
     return true;
@@ -304,22 +305,20 @@ bool CFeature::SetEnumerationValue(const std::optional<std::string>& value) {
 }
 
 std::optional<FeatureList> CFeature::GetEnumerationNodes() {
-  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes",
-               std::optional<FeatureList>{}, [&] {
-                 GenApi::NodeList_t entries;
-                 state_->enumeration->GetEntries(entries);
-                 return FeaturesOfNodes(*state_, entries);
-               });
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes", [&] {
+    GenApi::NodeList_t entries;
+    state_->enumeration->GetEntries(entries);
+    return FeaturesOfNodes(*state_, entries);
+  });
 }
 
 std::optional<std::string> CFeature::GetEnumEntryName() {
   return Typed(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryName",
-               std::optional<std::string>{},
                [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
 }
 
 bool CFeature::ExecuteCommand() {
-  return Typed(*state_, CFeatureTypeInfo::COMMAND, "CFeature ExecuteCommand", false, [&] {
+  return Typed(*state_, CFeatureTypeInfo::COMMAND, "CFeature ExecuteCommand", [&] {
     state_->command->Execute(true);
     return true;
   });
