@@ -56,7 +56,7 @@ void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g) {
   NewBufferDelivered(st);
 }
 
-void EngineLoop(std::shared_ptr<EngineToken> token) {
+void RunFrames(const std::shared_ptr<EngineToken>& token) {
   std::unique_lock<std::mutex> lock(StateMutex());
   Clock::time_point nextStart = Clock::now();
   while (!token->stop) {
@@ -97,6 +97,14 @@ void EngineLoop(std::shared_ptr<EngineToken> token) {
     if (token->stop) return;  // the stopper put the buffer back
     Deliver(st, *b, frameId, geometry);
     if (!paced) nextStart = Clock::now();
+  }
+}
+
+void EngineLoop(std::shared_ptr<EngineToken> token) {
+  try {
+    RunFrames(token);
+  } catch (...) {
+    // Nothing may escape a thread; the stream then simply delivers no more frames.
   }
 }
 
