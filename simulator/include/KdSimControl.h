@@ -307,27 +307,52 @@ inline std::uint64_t ImageSize(std::uint32_t width, std::uint32_t height,
 }
 
 namespace detail {
-// Visits the first `size` bytes of the pattern image: visit(byteIndex, expectedByte) returns
-// false to stop. Returns false when stopped or when the arguments describe no valid image.
+// Row y of frame `frameId`'s image without the frame ID stamp: width * bytes-per-pixel bytes.
+inline void PatternRow(std::uint8_t* row, std::uint64_t y, std::uint64_t frameId,
+                       std::uint32_t width, std::uint32_t pixelFormat) {
+  const std::uint64_t g0 = y + frameId;
+  switch (pixelFormat) {
+    case KDSIM_PIXEL_MONO8:
+      for (std::uint32_t x = 0; x < width; ++x) row[x] = static_cast<std::uint8_t>(g0 + x);
+      break;
+    case KDSIM_PIXEL_MONO16:
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint64_t g = g0 + x;
+        row[2 * x] = static_cast<std::uint8_t>(g);
+        row[2 * x + 1] = static_cast<std::uint8_t>(g >> 8);
+      }
+      break;
+    case KDSIM_PIXEL_RGB8:
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const auto g = static_cast<std::uint8_t>(g0 + x);
+        row[3 * x] = g;
+        row[3 * x + 1] = static_cast<std::uint8_t>(g + 85);
+        row[3 * x + 2] = static_cast<std::uint8_t>(g + 170);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Hands the first `size` bytes of the pattern image to visit(offset, expected, count) row by
+// row; visit returns false to stop. Returns false when stopped or when the arguments describe
+// no valid image.
 template <typename Visit>
 bool WalkPattern(std::size_t size, std::uint64_t frameId, std::uint32_t width, std::uint32_t height,
                  std::uint32_t pixelFormat, Visit&& visit) {
   const std::uint32_t bpp = BytesPerPixel(pixelFormat);
   if (bpp == 0 || width == 0 || size > ImageSize(width, height, pixelFormat)) return false;
-  std::size_t i = 0;
-  for (std::uint64_t y = 0; y < height && i < size; ++y) {
-    for (std::uint64_t x = 0; x < width && i < size; ++x) {
-      const std::uint64_t g = x + y + frameId;
-      for (std::uint32_t c = 0; c < bpp && i < size; ++c, ++i) {
-        std::uint8_t b;
-        if (pixelFormat == KDSIM_PIXEL_MONO16)
-          b = static_cast<std::uint8_t>(c == 0 ? g : g >> 8);
-        else
-          b = static_cast<std::uint8_t>(g + 85u * c);
-        if (i < 8) b = static_cast<std::uint8_t>(frameId >> (8 * i));
-        if (!visit(i, b)) return false;
-      }
-    }
+  const std::size_t rowBytes = std::size_t{width} * bpp;
+  std::vector<std::uint8_t> row(rowBytes);
+  std::size_t offset = 0;
+  for (std::uint64_t y = 0; offset < size; ++y) {
+    PatternRow(row.data(), y, frameId, width, pixelFormat);
+    for (std::size_t i = offset; i < 8 && i < offset + rowBytes; ++i)  // the frame ID stamp
+      row[i - offset] = static_cast<std::uint8_t>(frameId >> (8 * i));
+    const std::size_t n = rowBytes < size - offset ? rowBytes : size - offset;
+    if (!visit(offset, row.data(), n)) return false;
+    offset += n;
   }
   return true;
 }
@@ -338,8 +363,8 @@ inline bool FillPattern(void* data, std::size_t size, std::uint64_t frameId, std
                         std::uint32_t height, std::uint32_t pixelFormat) {
   auto* out = static_cast<std::uint8_t*>(data);
   return detail::WalkPattern(size, frameId, width, height, pixelFormat,
-                             [out](std::size_t i, std::uint8_t b) {
-                               out[i] = b;
+                             [out](std::size_t offset, const std::uint8_t* row, std::size_t n) {
+                               std::memcpy(out + offset, row, n);
                                return true;
                              });
 }
@@ -350,7 +375,9 @@ inline bool CheckPattern(const void* data, std::size_t size, std::uint64_t frame
   if (data == nullptr) return false;
   const auto* in = static_cast<const std::uint8_t*>(data);
   return detail::WalkPattern(size, frameId, width, height, pixelFormat,
-                             [in](std::size_t i, std::uint8_t b) { return in[i] == b; });
+                             [in](std::size_t offset, const std::uint8_t* row, std::size_t n) {
+                               return std::memcmp(in + offset, row, n) == 0;
+                             });
 }
 
 // Loads a producer by path and resolves its control functions. dlopen of a path that is already
