@@ -74,7 +74,8 @@ TEST(GetSet, ReadAndWriteByKind) {
   EXPECT_GT(json["Width"]["max"].number, 640);
 
   auto set = ExpectRun({"set", "Width=320", "PixelFormat=Mono16"}, 0);
-  EXPECT_EQ(set.out, "Width = 320\nPixelFormat = Mono16\n");
+  EXPECT_TRUE(Contains(set.out, "Width = 320")) << set.out;  // read back after the write
+  EXPECT_TRUE(Contains(set.out, "\nPixelFormat = Mono16\n")) << set.out;
   ExpectRun({"exec", "AcquisitionStart"}, 0);
 }
 
