@@ -160,7 +160,7 @@ TEST_F(AcquisitionTest, NumberToAcquireLimitsDeliveredFrames) {
 }
 
 TEST_F(AcquisitionTest, StopReturnsTheBufferBeingFilled) {
-  ASSERT_EQ(sim.SetFrameRate(2), 0);  // each frame holds its buffer for 500 ms
+  ASSERT_EQ(sim.SetFrameRate(0.2), 0);  // each frame holds its buffer for 5 s
   const auto b = QueueBuffers(1, 640 * 480)[0];
   Start();
   ASSERT_TRUE(WaitFor([&] { return sim.StreamState().filling == 1; }));

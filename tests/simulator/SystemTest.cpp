@@ -21,7 +21,8 @@ TEST_F(SystemTest, GetInfoAnswersTextsAndVersion) {
       {TL_INFO_ID, "KdSimTL"},  {TL_INFO_VENDOR, "KdSim"},  {TL_INFO_MODEL, "KdSimProducer"},
       {TL_INFO_VERSION, "1.5"}, {TL_INFO_TLTYPE, "Custom"}, {TL_INFO_DISPLAYNAME, "KdSim Producer"},
   };
-  for (const auto& [cmd, expected] : texts) {
+  for (const auto& [command, expected] : texts) {
+    const std::int32_t cmd = command;  // captured below
     INFO_DATATYPE type = 0;
     std::size_t size = 0;
     ASSERT_EQ(api.GCGetInfo(cmd, &type, nullptr, &size), GC_ERR_SUCCESS);
