@@ -212,7 +212,7 @@ TEST_F(AcquisitionTest, EveryWayOfEndingStopsTheEngineThread) {
       {"KdSimReset", [&](const Chain&) { sim.Reset(); }},
   };
   sim.Reset();
-  const int baseline = ThreadCount();
+  const int baseline = kdsim_test::BaselineThreadCount();
   for (const auto& [name, end] : enders) {
     sim.Reset();
     ASSERT_EQ(sim.SetFrameRate(1000), 0);
@@ -227,7 +227,7 @@ TEST_F(AcquisitionTest, EveryWayOfEndingStopsTheEngineThread) {
 
 TEST_F(AcquisitionTest, UnloadingTheProducerJoinsItsEngine) {
   sim.Reset();
-  const int baseline = ThreadCount();
+  const int baseline = kdsim_test::BaselineThreadCount();
   {
     // A separate instance that nothing else keeps loaded.
     void* lib = dlopen(KDSIM_PRODUCER_WITHOUT_GCReadPort_PATH, RTLD_NOW | RTLD_LOCAL);

@@ -30,4 +30,11 @@ inline int ThreadCount() {
   return n;
 }
 
+// Threads of this process once runtime helpers are up: sanitizer runtimes start a thread of
+// their own when the first thread is created, so one is created (and joined) first.
+inline int BaselineThreadCount() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
+
 }  // namespace kdsim_test
