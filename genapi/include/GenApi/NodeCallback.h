@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "GenApi/INode.h"
 #include "GenApi/Types.h"
 #include "GenICam/Exceptions.h"
@@ -48,7 +50,9 @@ class Function_NodeCallback : public CNodeCallback {
   Function_NodeCallback(INode* pNode, const Function& function, ECallbackType CallbackType)
       : CNodeCallback(pNode, CallbackType), m_pFunction(function) {}
   void operator()(ECallbackType CallbackType) const override {
-    if (m_pFunction && CallbackType == m_CallbackType) m_pFunction(m_pNode);
+    if constexpr (std::is_pointer_v<Function>)
+      if (!m_pFunction) return;
+    if (CallbackType == m_CallbackType) m_pFunction(m_pNode);
   }
   void Destroy() override { delete this; }
 

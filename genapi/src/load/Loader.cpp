@@ -1,0 +1,200 @@
+#include "load/Loader.h"
+
+#include "GenICam/Exceptions.h"
+#include "nodes/BooleanNode.h"
+#include "nodes/CategoryNode.h"
+#include "nodes/CommandNode.h"
+#include "nodes/EnumerationNode.h"
+#include "nodes/FloatNode.h"
+#include "nodes/FloatRegNode.h"
+#include "nodes/FormulaNodes.h"
+#include "nodes/IntRegNode.h"
+#include "nodes/IntegerNode.h"
+#include "nodes/PortNode.h"
+#include "nodes/RegisterNode.h"
+#include "nodes/StringNodes.h"
+#include "util/Text.h"
+
+namespace GenApi {
+namespace impl {
+
+namespace {
+using Builder = std::unique_ptr<Node> (*)(NodeMap&, const Spec&);
+
+template <class T>
+std::unique_ptr<Node> Make(NodeMap& map, const Spec& spec) {
+  return std::make_unique<T>(map, spec);
+}
+
+// Register defaults: IntReg and its relatives are unsigned little-endian and read-only unless
+// the description says otherwise; the schema 1.0 ROM kinds are 4-byte big-endian words.
+constexpr IntRegNode::Defaults kIntRegDefaults{RO, 0, LittleEndian, Unsigned};
+constexpr IntRegNode::Defaults kRomDefaults{RO, 4, BigEndian, Unsigned};
+constexpr IntRegNode::Defaults kLockDefaults{RW, 4, BigEndian, Unsigned};
+
+struct Kind {
+  std::string_view name;
+  Builder build;
+};
+const Kind kKinds[] = {
+    {"Category", Make<CategoryNode>},
+    {"Integer", Make<IntegerNode>},
+    {"IntReg",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kIntRegDefaults);
+     }},
+    {"MaskedIntReg",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kIntRegDefaults);
+     }},
+    {"StructEntry",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kIntRegDefaults);
+     }},
+    {"Float", Make<FloatNode>},
+    {"FloatReg", Make<FloatRegNode>},
+    {"Converter", Make<ConverterNode>},
+    {"IntConverter", Make<IntConverterNode>},
+    {"SwissKnife", Make<SwissKnifeNode>},
+    {"IntSwissKnife", Make<IntSwissKnifeNode>},
+    {"Boolean", Make<BooleanNode>},
+    {"Command", Make<CommandNode>},
+    {"String", Make<StringNode>},
+    {"StringReg",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<StringRegNode>(m, s, RO);
+     }},
+    {"Register", Make<RegisterNode>},
+    {"Port", Make<PortNode>},
+    {"ConfRom",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kRomDefaults);
+     }},
+    {"IntKey",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kRomDefaults);
+     }},
+    {"SmartFeature",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kRomDefaults);
+     }},
+    {"AdvFeatureLock",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<IntRegNode>(m, s, kLockDefaults);
+     }},
+    {"TextDesc",
+     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+       return std::make_unique<StringRegNode>(m, s, RO);
+     }},
+};
+
+Builder FindBuilder(std::string_view kind) {
+  for (const Kind& entry : kKinds)
+    if (entry.name == kind) return entry.build;
+  return nullptr;
+}
+}  // namespace
+
+Loader::Loader(NodeMap& map, const SourceText& source, std::vector<std::unique_ptr<Node>>& nodes,
+               std::unordered_map<std::string_view, Node*>& byName)
+    : map_(map), source_(source), nodes_(nodes), byName_(byName) {}
+
+void Loader::Fail(pugi::xml_node xml, const std::string& what) const {
+  throw GenICam::RuntimeException(what + " (line " +
+                                  std::to_string(source_.LineOf(xml.offset_debug())) + ")");
+}
+
+void Loader::Build(pugi::xml_node root) {
+  // Groups may nest; walked with an explicit stack so no description can exhaust ours.
+  std::vector<pugi::xml_node> pending;
+  for (pugi::xml_node child = root.last_child(); child; child = child.previous_sibling())
+    pending.push_back(child);
+  while (!pending.empty()) {
+    pugi::xml_node xml = pending.back();
+    pending.pop_back();
+    if (xml.type() != pugi::node_element) continue;
+    if (LocalName(xml.name()) == "Group") {
+      for (pugi::xml_node child = xml.last_child(); child; child = child.previous_sibling())
+        pending.push_back(child);
+      continue;
+    }
+    BuildElement(xml);
+  }
+}
+
+void Loader::FillSpec(Spec& spec, std::string_view kind, pugi::xml_node xml) const {
+  spec.kind = kind;
+  spec.xml = xml;
+  spec.name = Trim(xml.attribute("Name").value());
+  spec.source = &source_;
+  spec.elements.clear();
+  for (pugi::xml_node child : xml.children())
+    if (child.type() == pugi::node_element)
+      spec.elements.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
+  if (spec.name.empty()) Fail(xml, std::string(kind) + " element without a Name");
+}
+
+Node& Loader::Add(std::unique_ptr<Node> node) {
+  auto [it, inserted] = byName_.emplace(node->Name(), node.get());
+  if (!inserted)
+    throw GenICam::RuntimeException("Node '" + std::string(node->Name()) +
+                                    "' is defined twice (lines " +
+                                    std::to_string(source_.LineOf(it->second->Offset())) + " and " +
+                                    std::to_string(source_.LineOf(node->Offset())) + ")");
+  nodes_.push_back(std::move(node));
+  return *nodes_.back();
+}
+
+void Loader::BuildElement(pugi::xml_node xml) {
+  std::string_view kind = LocalName(xml.name());
+  if (kind == "StructReg") return BuildStruct(xml);
+  if (kind == "Enumeration") return BuildEnumeration(xml);
+  Builder build = FindBuilder(kind);
+  if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
+  Spec spec;
+  FillSpec(spec, kind, xml);
+  Add(build(map_, spec));
+}
+
+void Loader::BuildStruct(pugi::xml_node xml) {
+  // The StructReg's own elements describe the register every entry lives in; an entry's
+  // elements replace those of the same name.
+  std::vector<Element> shared;
+  for (pugi::xml_node child : xml.children())
+    if (child.type() == pugi::node_element && LocalName(child.name()) != "StructEntry")
+      shared.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
+  Builder build = FindBuilder("StructEntry");
+  Spec spec;
+  for (pugi::xml_node entry : xml.children()) {
+    if (entry.type() != pugi::node_element || LocalName(entry.name()) != "StructEntry") continue;
+    FillSpec(spec, "StructEntry", entry);
+    std::vector<Element> own = std::move(spec.elements);
+    spec.elements.clear();
+    for (const Element& element : shared) {
+      bool replaced = false;
+      for (const Element& mine : own)
+        if (mine.name == element.name) replaced = true;
+      if (!replaced) spec.elements.push_back(element);
+    }
+    spec.elements.insert(spec.elements.end(), own.begin(), own.end());
+    Add(build(map_, spec));
+  }
+}
+
+void Loader::BuildEnumeration(pugi::xml_node xml) {
+  Spec spec;
+  FillSpec(spec, "Enumeration", xml);
+  auto& enumeration =
+      static_cast<EnumerationNode&>(Add(std::make_unique<EnumerationNode>(map_, spec)));
+  Spec entrySpec;
+  for (pugi::xml_node entry : xml.children()) {
+    if (entry.type() != pugi::node_element || LocalName(entry.name()) != "EnumEntry") continue;
+    FillSpec(entrySpec, "EnumEntry", entry);
+    auto& node = static_cast<EnumEntryNode&>(
+        Add(std::make_unique<EnumEntryNode>(map_, entrySpec, enumeration.Name())));
+    enumeration.AddEntry(node);
+  }
+}
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace GenApi {
+namespace impl {
+
+// One child element of a node's description: its name (without a namespace prefix) and its
+// trimmed text. Texts point into the parsed document, which the node map keeps alive.
+struct Element {
+  std::string_view name;
+  std::string_view text;
+  pugi::xml_node xml;
+};
+
+// What one node is built from: the node element and its child elements. A StructEntry sees
+// the StructReg's elements followed by its own, its own replacing those of the same name.
+class Spec {
+ public:
+  std::string_view kind;
+  std::string_view name;
+  std::uint32_t line = 0;
+  pugi::xml_node xml;
+  std::vector<Element> elements;
+
+  // Text of the last element of that name (later ones override), or empty.
+  std::string_view Text(std::string_view elementName) const;
+  bool Has(std::string_view elementName) const;
+  std::string_view Attribute(std::string_view attributeName) const;
+
+  template <class Function>
+  void ForEach(std::string_view elementName, Function&& function) const {
+    for (const Element& element : elements)
+      if (element.name == elementName) function(element);
+  }
+
+  // Set by the loader: maps a document offset to a line number.
+  const class SourceText* source = nullptr;
+};
+
+std::string_view LocalName(const char* qualifiedName);
+
+}  // namespace impl
+}  // namespace GenApi

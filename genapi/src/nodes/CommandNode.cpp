@@ -1,0 +1,54 @@
+#include "nodes/CommandNode.h"
+
+#include "nodemap/NodeMap.h"
+
+namespace GenApi {
+namespace impl {
+
+CommandNode::CommandNode(NodeMap& map, const Spec& spec) : Node(map, spec) {
+  value_.Load(*this, spec, false);
+  command_ = Operand::Read(*this, spec, "CommandValue", "pCommandValue", false);
+}
+
+EAccessMode CommandNode::OwnAccessMode() {
+  if (!command_.Present()) return NA;
+  if (command_.ref && !command_.ref.Get(*this).Readable()) return NA;
+  return value_.Access(*this);
+}
+
+void CommandNode::Execute(bool) {
+  Scope scope(Map());
+  RequireWritable();
+  if (!command_.Present()) ThrowRuntime("has neither CommandValue nor pCommandValue");
+  value_.StoreInt(*this, command_.Int(*this, false));
+}
+
+bool CommandNode::IsDone(bool) {
+  Scope scope(Map());
+  EAccessMode mode = Access();
+  if (mode == NI || mode == NA)
+    ThrowAccess(std::string("not available (access mode ") + AccessModeName(mode) + ")");
+  Node* target = value_.Target(*this, false);
+  // A literal or write-only command cannot be watched: it counts as done at once.
+  if (!target || !target->Readable()) return true;
+  // Asks the device, not the cache, which still holds the command value just written. A
+  // changed reading notifies the command's dependents.
+  return target->EvalInt(true) != command_.Int(*this, false);
+}
+
+gcstring CommandNode::ToString(bool Verify, bool) {
+  return IsDone(Verify) ? "1" : "0";
+}
+
+void CommandNode::FromString(const gcstring&, bool Verify) {
+  Execute(Verify);
+}
+
+void CommandNode::VisitRefs(const RefVisitor& visit) {
+  Node::VisitRefs(visit);
+  value_.VisitRefs(visit);
+  visit(command_.ref, RefRole::Value);
+}
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,68 @@
+#include "nodes/FloatRegNode.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "nodes/ByteOrder.h"
+#include "util/Text.h"
+
+namespace GenApi {
+namespace impl {
+
+FloatRegNode::FloatRegNode(NodeMap& map, const Spec& spec) : FloatBase(map, spec) {
+  reg_.Load(*this, spec, RO, 0);
+  if (auto text = spec.Text("Endianess"); !text.empty()) {
+    if (EqualsNoCase(text, "BigEndian"))
+      endianess_ = BigEndian;
+    else if (EqualsNoCase(text, "LittleEndian"))
+      endianess_ = LittleEndian;
+  }
+}
+
+double FloatRegNode::EvalFloat(bool ignoreCache) {
+  const std::vector<std::uint8_t>& bytes = reg_.Read(ignoreCache);
+  std::uint64_t raw = 0;
+  if (bytes.size() == 4) {
+    raw = LoadUnsigned(bytes.data(), 4, endianess_);
+    std::uint32_t bits = static_cast<std::uint32_t>(raw);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  if (bytes.size() == 8) {
+    raw = LoadUnsigned(bytes.data(), 8, endianess_);
+    double value;
+    std::memcpy(&value, &raw, sizeof value);
+    return value;
+  }
+  ThrowRuntime("a float register must be 4 or 8 bytes long, not " + std::to_string(bytes.size()));
+}
+
+void FloatRegNode::StoreFloat(double value) {
+  std::int64_t length = reg_.Length(false);
+  std::uint8_t bytes[8] = {};
+  if (length == 4) {
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+      ThrowRange("value " + FormatFloat(value) + " does not fit a 4-byte float register");
+    float single = static_cast<float>(value);
+    std::uint32_t bits;
+    std::memcpy(&bits, &single, sizeof bits);
+    StoreUnsigned(bits, bytes, 4, endianess_);
+  } else if (length == 8) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    StoreUnsigned(bits, bytes, 8, endianess_);
+  } else {
+    ThrowRuntime("a float register must be 4 or 8 bytes long, not " + std::to_string(length));
+  }
+  reg_.Write(bytes, length);
+}
+
+void FloatRegNode::VisitRefs(const RefVisitor& visit) {
+  Node::VisitRefs(visit);
+  reg_.VisitRefs(visit);
+}
+
+}  // namespace impl
+}  // namespace GenApi

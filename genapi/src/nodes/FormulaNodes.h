@@ -1,0 +1,106 @@
+#pragma once
+
+#include "nodes/FloatBase.h"
+#include "nodes/FormulaSet.h"
+#include "nodes/IntegerBase.h"
+
+namespace GenApi {
+namespace impl {
+
+// <SwissKnife>: a read-only float computed from its variables in floating arithmetic.
+class SwissKnifeNode final : public FloatBase {
+ public:
+  SwissKnifeNode(NodeMap& map, const Spec& spec);
+  double EvalFloat(bool ignoreCache) override;
+  void VisitRefs(const RefVisitor& visit) override;
+
+ protected:
+  EAccessMode OwnAccessMode() override { return formulas_.VariablesReadable(*this) ? RO : NA; }
+
+ private:
+  FormulaSet formulas_;
+  FormulaSet::Compiled formula_;
+};
+
+// <IntSwissKnife>: the same in 64-bit integer arithmetic.
+class IntSwissKnifeNode final : public IntegerBase {
+ public:
+  IntSwissKnifeNode(NodeMap& map, const Spec& spec);
+  std::int64_t EvalInt(bool ignoreCache) override;
+  void VisitRefs(const RefVisitor& visit) override;
+
+ protected:
+  EAccessMode OwnAccessMode() override { return formulas_.VariablesReadable(*this) ? RO : NA; }
+
+ private:
+  FormulaSet formulas_;
+  FormulaSet::Compiled formula_;
+};
+
+// What both converters share: the formulas between the node's value (FROM) and its pValue's
+// (TO), and the slope that orders the bounds.
+class ConverterCore {
+ public:
+  void Load(Node& owner, const Spec& spec, bool integerArithmetic);
+  void VisitRefs(const Node::RefVisitor& visit);
+  Node& Target(Node& owner) const;
+  EAccessMode Access(Node& owner) const;
+  double FromFloat(Node& owner, const formula::Value& to, bool ignoreCache) const;
+  std::int64_t FromInt(Node& owner, const formula::Value& to, bool ignoreCache) const;
+  formula::Value To(Node& owner, const formula::Value& from) const;
+  formula::Value TargetValue(Node& owner, bool ignoreCache) const;
+  // The converted bounds of the pValue, in increasing order.
+  void Bounds(Node& owner, formula::Value& low, formula::Value& high) const;
+  void StoreTarget(Node& owner, const formula::Value& raw) const;
+
+ private:
+  FormulaSet formulas_;
+  FormulaSet::Compiled from_, to_;
+  NodeRef pValue_;
+  ESlope slope_ = Automatic;
+  bool integer_ = false;
+};
+
+// <Converter>: a float whose pValue holds the device's number.
+class ConverterNode final : public FloatBase {
+ public:
+  ConverterNode(NodeMap& map, const Spec& spec);
+  double EvalFloat(bool ignoreCache) override;
+  void StoreFloat(double value) override;
+  double FloatMin() override;
+  double FloatMax() override;
+  void VisitRefs(const RefVisitor& visit) override {
+    Node::VisitRefs(visit);
+    core_.VisitRefs(visit);
+  }
+  std::string_view Unit() const override { return unit_; }
+
+ protected:
+  EAccessMode OwnAccessMode() override { return core_.Access(*this); }
+
+ private:
+  ConverterCore core_;
+};
+
+// <IntConverter>: the same for an integer, in integer arithmetic.
+class IntConverterNode final : public IntegerBase {
+ public:
+  IntConverterNode(NodeMap& map, const Spec& spec);
+  std::int64_t EvalInt(bool ignoreCache) override;
+  void StoreInt(std::int64_t value) override;
+  std::int64_t IntMin() override;
+  std::int64_t IntMax() override;
+  void VisitRefs(const RefVisitor& visit) override {
+    Node::VisitRefs(visit);
+    core_.VisitRefs(visit);
+  }
+
+ protected:
+  EAccessMode OwnAccessMode() override { return core_.Access(*this); }
+
+ private:
+  ConverterCore core_;
+};
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,145 @@
+#include "nodes/FormulaSet.h"
+
+#include "GenICam/Exceptions.h"
+#include "nodemap/NodeMap.h"
+#include "util/Text.h"
+
+namespace GenApi {
+namespace impl {
+
+void FormulaSet::Load(Node& owner, const Spec& spec, bool integerArithmetic,
+                      const std::vector<std::string>& extraNames) {
+  integer_ = integerArithmetic;
+  spec.ForEach("pVariable", [&](const Element& element) {
+    names_.emplace_back(Trim(element.xml.attribute("Name").value()));
+    variables_.push_back(NodeRef{element.text, nullptr});
+  });
+  firstConstant_ = names_.size();
+  spec.ForEach("Constant", [&](const Element& element) {
+    names_.emplace_back(Trim(element.xml.attribute("Name").value()));
+    if (auto i = ParseInt(element.text)) {
+      constants_.push_back(formula::Value::Int(*i));
+    } else if (auto f = ParseFloat(element.text)) {
+      constants_.push_back(formula::Value::Float(*f));
+    } else {
+      throw GenICam::RuntimeException(owner.Quoted() + " has a Constant '" + names_.back() +
+                                      "' that is not a number: '" + std::string(element.text) +
+                                      "'");
+    }
+  });
+  firstExpression_ = names_.size();
+  std::vector<std::string_view> expressionTexts;
+  spec.ForEach("Expression", [&](const Element& element) {
+    names_.emplace_back(Trim(element.xml.attribute("Name").value()));
+    expressionTexts.push_back(element.text);
+  });
+  firstExtra_ = names_.size();
+  names_.insert(names_.end(), extraNames.begin(), extraNames.end());
+  for (std::size_t k = 0; k < expressionTexts.size(); ++k) {
+    Compiled compiled =
+        owner.Map().Formulas().Get(std::string(expressionTexts[k]), names_, integer_,
+                                   "expression '" + names_[firstExpression_ + k] + "'");
+    // Expressions are evaluated in order; one may use only those before it.
+    if (compiled.error.empty())
+      for (std::uint32_t used : compiled.formula.ReferencedVariables())
+        if (used >= firstExpression_ + k && used < firstExtra_)
+          compiled.error = "expression '" + names_[firstExpression_ + k] + "' uses expression '" +
+                           names_[used] + "', which is not defined before it";
+    expressions_.push_back(std::move(compiled));
+  }
+}
+
+FormulaSet::Compiled FormulaSet::Compile(Node& owner, const Spec& spec,
+                                         std::string_view element) const {
+  if (!spec.Has(element)) {
+    Compiled missing;
+    missing.error = "has no " + std::string(element);
+    return missing;
+  }
+  return owner.Map().Formulas().Get(std::string(spec.Text(element)), names_, integer_,
+                                    std::string(element));
+}
+
+const FormulaSet::Compiled& FormulaCache::Get(const std::string& text,
+                                              const std::vector<std::string>& names,
+                                              bool integerArithmetic, const std::string& what) {
+  key_.assign(integerArithmetic ? "i" : "f");
+  for (const std::string& name : names) {
+    key_ += name;
+    key_ += '\x1f';
+  }
+  key_ += '\x1e';
+  key_ += text;
+  auto it = compiled_.find(key_);
+  if (it != compiled_.end()) return it->second;
+  FormulaSet::Compiled compiled;
+  compiled.present = true;
+  try {
+    compiled.formula = formula::Formula::Compile(text, names, integerArithmetic);
+  } catch (const formula::FormulaError& error) {
+    compiled.error = what + " '" + text + "' does not compile: " + error.what();
+  }
+  return compiled_.emplace(key_, std::move(compiled)).first->second;
+}
+
+void FormulaSet::VisitRefs(const Node::RefVisitor& visit) {
+  for (NodeRef& ref : variables_) visit(ref, RefRole::Value);
+}
+
+bool FormulaSet::VariablesReadable(Node& owner) const {
+  for (const NodeRef& ref : variables_)
+    if (!ref.Get(owner).Readable()) return false;
+  return true;
+}
+
+void FormulaSet::Fail(Node& owner, const Compiled& compiled, const std::string& what) const {
+  owner.ThrowRuntime("formula '" + compiled.formula.Text() + "' failed: " + what);
+}
+
+void FormulaSet::Fill(Node& owner, formula::Value* values, bool ignoreCache) const {
+  for (std::size_t k = 0; k < variables_.size(); ++k) {
+    Node& node = variables_[k].Get(owner);
+    values[k] = node.IsFloatValued() ? formula::Value::Float(node.EvalFloat(ignoreCache))
+                                     : formula::Value::Int(node.EvalInt(ignoreCache));
+  }
+  for (std::size_t k = 0; k < constants_.size(); ++k) values[firstConstant_ + k] = constants_[k];
+  for (std::size_t k = 0; k < expressions_.size(); ++k) {
+    const Compiled& expression = expressions_[k];
+    if (!expression.error.empty()) owner.ThrowRuntime(expression.error);
+    try {
+      if (integer_)
+        values[firstExpression_ + k] =
+            formula::Value::Int(expression.formula.EvaluateInteger(values));
+      else
+        values[firstExpression_ + k] =
+            formula::Value::Float(expression.formula.EvaluateFloat(values));
+    } catch (const formula::FormulaError& error) {
+      Fail(owner, expression, error.what());
+    }
+  }
+}
+
+std::int64_t FormulaSet::EvaluateInteger(Node& owner, const Compiled& compiled,
+                                         formula::Value* values, bool ignoreCache) const {
+  if (!compiled.error.empty()) owner.ThrowRuntime(compiled.error);
+  Fill(owner, values, ignoreCache);
+  try {
+    return compiled.formula.EvaluateInteger(values);
+  } catch (const formula::FormulaError& error) {
+    Fail(owner, compiled, error.what());
+  }
+}
+
+double FormulaSet::EvaluateFloat(Node& owner, const Compiled& compiled, formula::Value* values,
+                                 bool ignoreCache) const {
+  if (!compiled.error.empty()) owner.ThrowRuntime(compiled.error);
+  Fill(owner, values, ignoreCache);
+  try {
+    return compiled.formula.EvaluateFloat(values);
+  } catch (const formula::FormulaError& error) {
+    Fail(owner, compiled, error.what());
+  }
+}
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formula/Formula.h"
+#include "nodes/Node.h"
+
+namespace GenApi {
+namespace impl {
+
+// The named inputs of a formula node: <pVariable> nodes, <Constant> literals and
+// <Expression> sub-formulas, plus names the kind adds (a converter's TO and FROM). Formulas
+// are compiled once at load against that list of names; evaluation fills an array of values
+// in the same order. A formula that does not compile makes its node fail when it is used,
+// so the rest of a description still loads.
+class FormulaSet {
+ public:
+  struct Compiled {
+    formula::Formula formula;
+    std::string error;  // why it did not compile; empty when it did
+    bool present = false;
+  };
+
+  void Load(Node& owner, const Spec& spec, bool integerArithmetic,
+            const std::vector<std::string>& extraNames);
+  Compiled Compile(Node& owner, const Spec& spec, std::string_view element) const;
+  void VisitRefs(const Node::RefVisitor& visit);
+
+  std::size_t Count() const noexcept { return names_.size(); }
+  std::size_t ExtraIndex(std::size_t k) const noexcept { return firstExtra_ + k; }
+  // True when every variable node can be read now.
+  bool VariablesReadable(Node& owner) const;
+
+  // Evaluates with extras already stored in values[ExtraIndex(k)].
+  std::int64_t EvaluateInteger(Node& owner, const Compiled& compiled, formula::Value* values,
+                               bool ignoreCache) const;
+  double EvaluateFloat(Node& owner, const Compiled& compiled, formula::Value* values,
+                       bool ignoreCache) const;
+
+ private:
+  void Fill(Node& owner, formula::Value* values, bool ignoreCache) const;
+  [[noreturn]] void Fail(Node& owner, const Compiled& compiled, const std::string& what) const;
+
+  bool integer_ = false;
+  std::vector<std::string> names_;
+  std::vector<NodeRef> variables_;
+  std::vector<formula::Value> constants_;
+  std::vector<Compiled> expressions_;
+  std::size_t firstConstant_ = 0, firstExpression_ = 0, firstExtra_ = 0;
+};
+
+// Compiled formulas of one load, by text and names: descriptions repeat the same formula
+// over the same variable names many times, and each is compiled once.
+class FormulaCache {
+ public:
+  const FormulaSet::Compiled& Get(const std::string& text, const std::vector<std::string>& names,
+                                  bool integerArithmetic, const std::string& what);
+
+ private:
+  std::unordered_map<std::string, FormulaSet::Compiled> compiled_;
+  std::string key_;
+};
+
+// Values for one evaluation, on the stack for the usual handful of names.
+class FormulaValues {
+ public:
+  explicit FormulaValues(std::size_t count) {
+    if (count > kInline) heap_.resize(count);
+  }
+  formula::Value* Data() noexcept { return heap_.empty() ? inline_ : heap_.data(); }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+  formula::Value inline_[kInline];
+  std::vector<formula::Value> heap_;
+};
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,129 @@
+#include "nodes/IntegerBase.h"
+
+#include <cstdio>
+
+#include "nodemap/NodeMap.h"
+#include "util/Text.h"
+
+namespace GenApi {
+namespace impl {
+
+namespace {
+struct RepresentationName {
+  std::string_view text;
+  ERepresentation representation;
+};
+constexpr RepresentationName kRepresentations[] = {
+    {"Linear", Linear},         {"Logarithmic", Logarithmic}, {"Boolean", Boolean},
+    {"PureNumber", PureNumber}, {"HexNumber", HexNumber},     {"IPV4Address", IPV4Address},
+    {"MACAddress", MACAddress}};
+}  // namespace
+
+ERepresentation ParseRepresentation(std::string_view text) {
+  for (const auto& entry : kRepresentations)
+    if (EqualsNoCase(entry.text, text)) return entry.representation;
+  return _UndefinedRepresentation;
+}
+
+IntegerBase::IntegerBase(NodeMap& map, const Spec& spec) : Node(map, spec) {
+  unit_ = spec.Text("Unit");
+  if (auto text = spec.Text("Representation"); !text.empty())
+    representation_ = ParseRepresentation(text);
+}
+
+ERepresentation IntegerBase::Representation() {
+  return representation_;
+}
+
+void IntegerBase::CheckRange(std::int64_t value) {
+  std::int64_t min = IntMin();
+  std::int64_t max = IntMax();
+  if (value < min)
+    ThrowRange("value " + std::to_string(value) + " is below the minimum " + std::to_string(min));
+  if (value > max)
+    ThrowRange("value " + std::to_string(value) + " is above the maximum " + std::to_string(max));
+  std::int64_t inc = IntInc();
+  if (inc > 1) {
+    // value >= min, so the difference is exact in unsigned arithmetic.
+    std::uint64_t offset = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(min);
+    if (offset % static_cast<std::uint64_t>(inc) != 0)
+      ThrowRange("value " + std::to_string(value) + " is not the minimum " + std::to_string(min) +
+                 " plus a multiple of the increment " + std::to_string(inc));
+  }
+}
+
+void IntegerBase::SetValue(std::int64_t Value, bool Verify) {
+  Scope scope(Map());
+  RequireWritable();
+  if (Verify) CheckRange(Value);
+  StoreInt(Value);
+}
+
+std::int64_t IntegerBase::GetValue(bool Verify, bool IgnoreCache) {
+  Scope scope(Map());
+  RequireReadable();
+  std::int64_t value = EvalInt(IgnoreCache);
+  if (Verify) CheckRange(value);
+  return value;
+}
+
+namespace {
+void RequireAvailable(Node& node) {
+  EAccessMode mode = node.Access();
+  if (mode == NI || mode == NA)
+    node.ThrowAccess(std::string("not available (access mode ") + AccessModeName(mode) + ")");
+}
+}  // namespace
+
+std::int64_t IntegerBase::GetMin() {
+  Scope scope(Map());
+  RequireAvailable(*this);
+  return IntMin();
+}
+
+std::int64_t IntegerBase::GetMax() {
+  Scope scope(Map());
+  RequireAvailable(*this);
+  return IntMax();
+}
+
+std::int64_t IntegerBase::GetInc() {
+  Scope scope(Map());
+  RequireAvailable(*this);
+  return IntInc();
+}
+
+int64_autovector_t IntegerBase::GetListOfValidValues(bool) {
+  return {};
+}
+
+ERepresentation IntegerBase::GetRepresentation() {
+  Scope scope(Map());
+  ERepresentation representation = Representation();
+  return representation == _UndefinedRepresentation ? PureNumber : representation;
+}
+
+gcstring IntegerBase::ToString(bool Verify, bool IgnoreCache) {
+  Scope scope(Map());
+  std::int64_t value = GetValue(Verify, IgnoreCache);
+  if (Representation() == HexNumber) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llX",
+                  static_cast<unsigned long long>(static_cast<std::uint64_t>(value)));
+    return gcstring(buffer);
+  }
+  return gcstring(std::to_string(value));
+}
+
+void IntegerBase::FromString(const gcstring& ValueStr, bool Verify) {
+  auto value = ParseInt(ValueStr);
+  if (!value) {
+    auto real = ParseFloat(ValueStr);
+    if (!real) ThrowArgument("'" + std::string(ValueStr) + "' is not an integer");
+    value = SaturatingRound(*real);
+  }
+  SetValue(*value, Verify);
+}
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GenApi/INode.h"
+#include "GenApi/NodeCallback.h"
+#include "load/Spec.h"
+#include "nodes/NodeRef.h"
+
+namespace GenApi {
+namespace impl {
+
+class NodeMap;
+
+// Common part of every node: identity, texts, access-mode combination, graph edges and
+// callbacks. Value kinds derive from it and from their value interface.
+class Node : public virtual INode {
+ public:
+  Node(NodeMap& map, const Spec& spec);
+  ~Node() override;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // INode
+  gcstring GetName(bool FullQualified = false) const override;
+  ENameSpace GetNameSpace() const override { return nameSpace_; }
+  EVisibility GetVisibility() const override;
+  gcstring GetDisplayName() const override;
+  gcstring GetDescription() const override { return gcstring(std::string(description_)); }
+  gcstring GetToolTip() const override;
+  gcstring GetDocuURL() const override { return gcstring(std::string(docuURL_)); }
+  gcstring GetEventID() const override { return gcstring(std::string(eventID_)); }
+  gcstring GetDeviceName() const override;
+  bool IsDeprecated() const override { return deprecated_; }
+  bool IsStreamable() const override { return streamable_; }
+  bool IsFeature() const override;
+  bool IsCachable() const override { return !volatile_; }
+  ECachingMode GetCachingMode() const override { return cachingMode_; }
+  std::int64_t GetPollingTime() const override { return pollingTime_; }
+  void ImposeAccessMode(EAccessMode ImposedAccessMode) override;
+  void ImposeVisibility(EVisibility ImposedVisibility) override;
+  void InvalidateNode() override;
+  void GetParents(NodeList_t& Parents) const override;
+  void GetChildren(NodeList_t& Children) const override;
+  INode* GetAlias() const override { return alias_.node; }
+  INode* GetCastAlias() const override { return castAlias_.node; }
+  INodeMap* GetNodeMap() const override;
+  void GetPropertyNames(gcstring_vector& PropertyNames) const override;
+  bool GetProperty(const gcstring& PropertyName, gcstring& ValueStr,
+                   gcstring& AttributeStr) const override;
+  CallbackHandleType RegisterCallback(CNodeCallback* pCallback) override;
+  bool DeregisterCallback(CallbackHandleType hCallback) override;
+  EAccessMode GetAccessMode() const override;
+
+  // ---- engine side; all of it runs under the node map's lock ----
+  std::string_view Name() const noexcept { return name_; }
+  NodeMap& Map() const noexcept { return map_; }
+  std::ptrdiff_t Offset() const noexcept { return offset_; }
+  std::string_view Kind() const noexcept { return kind_; }
+
+  // Combined access mode, cached unless something it depends on is not cachable.
+  EAccessMode Access();
+  bool Readable() { return IsReadableMode(Access()); }
+  bool Writable() { return IsWritableMode(Access()); }
+  static bool IsReadableMode(EAccessMode mode) { return mode == RO || mode == RW; }
+  static bool IsWritableMode(EAccessMode mode) { return mode == WO || mode == RW; }
+
+  // The node's value as an operand of another node (pValue, pVariable, pIs..., pAddress).
+  // Raises LogicalErrorException for kinds without a numeric value.
+  virtual bool IsNumeric() const { return false; }
+  virtual bool IsFloatValued() const { return false; }
+  virtual std::int64_t EvalInt(bool ignoreCache);
+  virtual double EvalFloat(bool ignoreCache);
+  virtual void StoreInt(std::int64_t value);
+  virtual void StoreFloat(double value);
+  // Bounds of the numeric value, for nodes that take them from their pValue.
+  virtual std::int64_t IntMin();
+  virtual std::int64_t IntMax();
+  virtual std::int64_t IntInc();
+  virtual double FloatMin();
+  virtual double FloatMax();
+  virtual ERepresentation Representation() { return _UndefinedRepresentation; }
+  virtual std::string_view Unit() const { return {}; }
+
+  // Raises AccessException unless the node is readable / writable now.
+  void RequireReadable();
+  void RequireWritable();
+
+  // Graph building, by the linker.
+  using RefVisitor = std::function<void(NodeRef&, RefRole)>;
+  virtual void VisitRefs(const RefVisitor& visit);
+  virtual void Linked() {}  // all references resolved; edges known
+  std::vector<Node*>& Children() { return children_; }
+  std::vector<Node*>& Parents() { return parents_; }
+  std::vector<Node*>& ValueChildren() { return valueChildren_; }
+  std::vector<Node*>& Dependents() { return dependents_; }
+  // A node whose value or access mode may change without the engine knowing (a NoCache
+  // register, or anything computed from one) is never served from a cache.
+  bool Volatile() const noexcept { return volatile_; }
+  void SetVolatile(bool value) noexcept { volatile_ = value; }
+  virtual bool OwnVolatile() const { return false; }
+  // Whether two readings of the node's register hold the same value of the node (a masked
+  // register looks at its own bits only).
+  virtual bool SameRegisterValue(const std::vector<std::uint8_t>& a,
+                                 const std::vector<std::uint8_t>& b) const {
+    return a == b;
+  }
+
+  // Invalidation: forget cached register bytes and the cached access mode.
+  virtual void DropCaches() { accessValid_ = false; }
+  bool HasCallbacks() const noexcept { return !callbacks_.empty(); }
+  std::vector<std::shared_ptr<CNodeCallback>>& Callbacks() { return callbacks_; }
+  void DestroyCallbacks();
+
+  // Bookkeeping of the node map's graph walks and callback queue.
+  std::uint32_t index = 0;  // position in the map's node list
+  std::uint32_t linkMarks[4] = {};
+  std::uint32_t mark = 0;
+  bool pending = false;
+  std::int64_t pollElapsed = 0;
+
+  // Raise GenICam exceptions whose text names this node.
+  [[noreturn]] void ThrowAccess(const std::string& what) const;
+  [[noreturn]] void ThrowRuntime(const std::string& what) const;
+  [[noreturn]] void ThrowRange(const std::string& what) const;
+  [[noreturn]] void ThrowArgument(const std::string& what) const;
+  [[noreturn]] void ThrowLogic(const std::string& what) const;
+  std::string Quoted() const;  // "Node 'Name'"
+
+ protected:
+  // The node's own access mode, before pIsImplemented/pIsAvailable/pIsLocked and the imposed
+  // modes are applied.
+  virtual EAccessMode OwnAccessMode() = 0;
+  void SetName(std::string name);
+  // Reads a reference element into ref (the last one given).
+  static void ReadRef(const Spec& spec, std::string_view element, NodeRef& ref);
+  static std::vector<NodeRef> ReadRefs(const Spec& spec, std::string_view element);
+  // Helpers for literal elements, raising a load error naming the node on bad text.
+  std::int64_t IntElement(const Spec& spec, std::string_view element, std::int64_t fallback) const;
+  double FloatElement(const Spec& spec, std::string_view element, double fallback) const;
+  [[noreturn]] void ThrowLoad(const Spec& spec, const std::string& what) const;
+
+ private:
+  EAccessMode ComputeAccess();
+  bool Flag(const NodeRef& ref);
+
+  NodeMap& map_;
+  std::string_view name_;
+  std::string ownedName_;
+  std::string_view kind_;
+  pugi::xml_node xml_;
+  pugi::xml_node outerXml_;  // the StructReg around a StructEntry
+  std::ptrdiff_t offset_ = -1;
+  ENameSpace nameSpace_ = Custom;
+  std::string_view displayName_, description_, toolTip_, docuURL_, eventID_;
+  EVisibility visibility_ = Beginner;
+  EVisibility imposedVisibility_ = Invisible;
+  bool hasImposedVisibility_ = false;
+  EAccessMode imposedAccess_ = RW;  // ImposedAccessMode of the description
+  EAccessMode userAccess_ = RW;     // ImposeAccessMode by the host
+  bool deprecated_ = false;
+  bool streamable_ = false;
+  std::int64_t pollingTime_ = -1;
+  NodeRef isImplemented_, isAvailable_, isLocked_;
+  std::vector<NodeRef> invalidators_;
+  NodeRef alias_, castAlias_;
+
+  std::vector<Node*> children_, parents_, valueChildren_, dependents_;
+  bool volatile_ = false;
+  EAccessMode cachedAccess_ = NI;
+  bool accessValid_ = false;
+  std::vector<std::shared_ptr<CNodeCallback>> callbacks_;
+
+ protected:
+  ECachingMode cachingMode_ = NoCache;
+};
+
+EAccessMode CombineAccess(EAccessMode a, EAccessMode b);
+const char* AccessModeName(EAccessMode mode);
+
+}  // namespace impl
+}  // namespace GenApi

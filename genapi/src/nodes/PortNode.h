@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "GenApi/IPort.h"
+#include "nodes/Node.h"
+
+namespace GenApi {
+namespace impl {
+
+class RegisterAccess;
+
+// <Port>: the node that registers read and write through; the host connects its IPort to it.
+class PortNode final : public Node, public IPort {
+ public:
+  PortNode(NodeMap& map, const Spec& spec);
+
+  // IPort, for the host; registers use ReadRaw/WriteRaw under the lock they already hold.
+  void Read(void* pBuffer, std::int64_t Address, std::int64_t Length) override;
+  void Write(const void* pBuffer, std::int64_t Address, std::int64_t Length) override;
+  EInterfaceType GetPrincipalInterfaceType() const override { return intfIPort; }
+
+  void ReadRaw(void* buffer, std::int64_t address, std::int64_t length);
+  void WriteRaw(const void* buffer, std::int64_t address, std::int64_t length);
+  void Connect(IPort* port) noexcept { port_ = port; }
+  bool Connected() const noexcept { return port_ != nullptr; }
+
+  // Registers on this port, for keeping overlapping caches consistent.
+  void Attach(RegisterAccess& reg);
+  void Written(RegisterAccess& writer, std::uint64_t address, const std::uint8_t* data,
+               std::uint64_t length);
+
+ protected:
+  EAccessMode OwnAccessMode() override;
+
+ private:
+  IPort* port_ = nullptr;
+  struct Span {
+    std::uint64_t address;
+    RegisterAccess* reg;
+  };
+  std::vector<Span> static_;  // sorted by address
+  bool sorted_ = true;
+  std::uint64_t longest_ = 0;
+  std::vector<RegisterAccess*> dynamic_;
+};
+
+}  // namespace impl
+}  // namespace GenApi

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace GenApi {
+namespace impl {
+
+std::string_view Trim(std::string_view text);
+
+// Integer literal as descriptions write it: decimal with optional sign, or 0x hexadecimal
+// (up to 64 bits, read as two's complement). Surrounding white space is allowed.
+std::optional<std::int64_t> ParseInt(std::string_view text);
+
+// Floating-point literal, independent of the host's locale; also takes integer literals
+// (including hexadecimal) and INF/NaN spellings.
+std::optional<double> ParseFloat(std::string_view text);
+
+// "Yes"/"No" (and "true"/"false", "1"/"0"), case-insensitive.
+std::optional<bool> ParseYesNo(std::string_view text);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Shortest text that reads back as the same double.
+std::string FormatFloat(double value);
+
+// Saturating conversions: NaN gives 0, out-of-range values the nearest limit.
+std::int64_t SaturatingRound(double value);
+std::int64_t SaturatingTrunc(double value);
+
+}  // namespace impl
+}  // namespace GenApi
