@@ -12,6 +12,10 @@ using namespace kdsim;
 
 namespace {
 
+// A standard command that GenTL.h does not name (the library never asks for it).
+constexpr std::int32_t kTLInfoCharEncoding = 8;
+constexpr std::int32_t kCharEncodingAscii = 0;
+
 std::shared_ptr<InterfaceModel> FindInterfaceModel(const World& w, const char* id) {
   for (const auto& i : w.interfaces)
     if (i->id == id) return i;
@@ -24,8 +28,8 @@ std::optional<InfoValue> LibraryInfo(const World& w, std::int32_t cmd) {
       return InfoValue::UInt32(w.versionMajor);
     case TL_INFO_GENTL_VER_MINOR:
       return InfoValue::UInt32(w.versionMinor);
-    case 8:  // TL_INFO_CHAR_ENCODING: ASCII
-      return InfoValue::Int32(0);
+    case kTLInfoCharEncoding:
+      return InfoValue::Int32(kCharEncodingAscii);
     default: {
       const auto it = w.infoTexts.find(cmd);
       if (it == w.infoTexts.end()) return std::nullopt;
