@@ -225,6 +225,20 @@ TEST_F(AcquisitionTest, EveryWayOfEndingStopsTheEngineThread) {
   }
 }
 
+TEST_F(AcquisitionTest, ExitingWhileAcquiringEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        sim.Reset();
+        c = OpenChain();
+        QueueBuffers(2, 640 * 480);
+        Start();
+        WaitDelivered(1);
+        std::exit(0);  // with the engine running and the producer loaded
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AcquisitionTest, UnloadingTheProducerJoinsItsEngine) {
   sim.Reset();
   const int baseline = kdsim_test::BaselineThreadCount();

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <new>
+
 #include "GenTL.h"
 
 namespace kdsim {
@@ -42,19 +44,27 @@ State::State()
       supportedEvents(DefaultEventSupport()),
       customBufferInfo(DefaultCustomBufferInfo()) {}
 
+namespace {
+// Constructed on first use and never destroyed: at process exit static destructors run before
+// the unload hook below, which still needs them. The storage goes away with the library.
+template <typename T>
+T& Immortal() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T* object = new (storage) T();
+  return *object;
+}
+}  // namespace
+
 std::mutex& StateMutex() {
-  static std::mutex m;
-  return m;
+  return Immortal<std::mutex>();
 }
-
 std::condition_variable& EngineWake() {
-  static std::condition_variable cv;
-  return cv;
+  return Immortal<std::condition_variable>();
 }
-
+// A distinct type, so the two wake-ups get their own storage.
+struct EventWakeTag : std::condition_variable {};
 std::condition_variable& EventWake() {
-  static std::condition_variable cv;
-  return cv;
+  return Immortal<EventWakeTag>();
 }
 
 State& Sim() {
