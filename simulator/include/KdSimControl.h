@@ -310,26 +310,34 @@ namespace detail {
 // Row y of frame `frameId`'s image without the frame ID stamp: width * bytes-per-pixel bytes.
 inline void PatternRow(std::uint8_t* row, std::uint64_t y, std::uint64_t frameId,
                        std::uint32_t width, std::uint32_t pixelFormat) {
+  // Only the low bits of g matter, so narrow arithmetic gives the same bytes (and vectorises).
   const std::uint64_t g0 = y + frameId;
   switch (pixelFormat) {
-    case KDSIM_PIXEL_MONO8:
-      for (std::uint32_t x = 0; x < width; ++x) row[x] = static_cast<std::uint8_t>(g0 + x);
+    case KDSIM_PIXEL_MONO8: {
+      const auto b0 = static_cast<std::uint8_t>(g0);
+      for (std::uint32_t x = 0; x < width; ++x)
+        row[x] = static_cast<std::uint8_t>(b0 + static_cast<std::uint8_t>(x));
       break;
-    case KDSIM_PIXEL_MONO16:
+    }
+    case KDSIM_PIXEL_MONO16: {
+      const auto v0 = static_cast<std::uint16_t>(g0);
       for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint64_t g = g0 + x;
-        row[2 * x] = static_cast<std::uint8_t>(g);
-        row[2 * x + 1] = static_cast<std::uint8_t>(g >> 8);
+        const auto v = static_cast<std::uint16_t>(v0 + static_cast<std::uint16_t>(x));
+        row[2 * x] = static_cast<std::uint8_t>(v);
+        row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
       }
       break;
-    case KDSIM_PIXEL_RGB8:
+    }
+    case KDSIM_PIXEL_RGB8: {
+      const auto b0 = static_cast<std::uint8_t>(g0);
       for (std::uint32_t x = 0; x < width; ++x) {
-        const auto g = static_cast<std::uint8_t>(g0 + x);
+        const auto g = static_cast<std::uint8_t>(b0 + static_cast<std::uint8_t>(x));
         row[3 * x] = g;
         row[3 * x + 1] = static_cast<std::uint8_t>(g + 85);
         row[3 * x + 2] = static_cast<std::uint8_t>(g + 170);
       }
       break;
+    }
     default:
       break;
   }
