@@ -91,7 +91,7 @@ void StringRegNode::StoreString(const std::string& value) {
     ThrowArgument("text of " + std::to_string(value.size()) +
                   " characters is longer than the register's " + std::to_string(length) + " bytes");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
-  std::memcpy(bytes.data(), value.data(), value.size());
+  if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size());
   reg_.Write(bytes.data(), length);
 }
 
