@@ -1,4 +1,5 @@
-// kdga features, get, set and exec: typed access and the errors a user meets.
+// kdga features, get, set and exec on the simulated camera (the errors a user meets are in
+// DescribedFeaturesTest.cpp, over a description of known content).
 #include "CliFixture.h"
 
 namespace {
@@ -77,28 +78,6 @@ TEST(GetSet, ReadAndWriteByKind) {
   EXPECT_TRUE(Contains(set.out, "Width = 320")) << set.out;  // read back after the write
   EXPECT_TRUE(Contains(set.out, "\nPixelFormat = Mono16\n")) << set.out;
   ExpectRun({"exec", "AcquisitionStart"}, 0);
-}
-
-TEST(GetSet, ErrorsNameTheProblem) {
-  SKIP_WITHOUT_REMOTE_FEATURES();
-  struct Case {
-    std::vector<std::string> args;
-    const char* message;
-  } cases[] = {
-      {{"get", "Widht"}, "kdga: unknown feature 'Widht' on the remote device; closest: Width"},
-      {{"set", "WidthMax=8"}, "kdga: feature 'WidthMax' is not writable (read-only)\n"},
-      {{"set", "Width=100000"}, "kdga: value 100000 for 'Width' is out of range: "},
-      {{"set", "Width=wide"}, "kdga: bad value 'wide' for the integer feature 'Width'"},
-      {{"set", "PixelFormat=Mono9"},
-       "kdga: bad value 'Mono9' for the enumeration feature 'PixelFormat': entries: "},
-      {{"exec", "Width"}, "kdga: 'Width' is a feature of kind integer, not a command\n"},
-      {{"set", "AcquisitionStart=1"}, "is a command: run it with kdga exec AcquisitionStart"},
-      {{"grab", "--set", "Bogus=1"}, "kdga: unknown feature 'Bogus'"},
-  };
-  for (const auto& c : cases) {
-    auto run = ExpectRun(c.args, 1);
-    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
-  }
 }
 
 }  // namespace

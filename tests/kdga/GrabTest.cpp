@@ -80,6 +80,11 @@ TEST(Grab, OutputIntoAMissingFolderFailsBeforeGrabbing) {
   EXPECT_TRUE(Contains(run.err, "does not exist")) << run.err;
 }
 
+TEST(Grab, UnknownSettingStopsBeforeAcquiring) {
+  auto run = ExpectRun({"grab", "--set", "Bogus=1"}, 1);
+  EXPECT_TRUE(Contains(run.err, "kdga: unknown feature 'Bogus'")) << run.err;
+}
+
 TEST(Grab, SettingsShapeTheFramesInEachWrittenFormat) {
   SKIP_WITHOUT_REMOTE_FEATURES();
   struct Case {

@@ -15,6 +15,7 @@
 #include "PngWriter.h"
 #include "ProducerDiscovery.h"
 #include "Progress.h"
+#include "Text.h"
 #include "ToolError.h"
 #include "ToolRunner.h"
 #include "ValueParsing.h"
@@ -214,6 +215,20 @@ TEST(SearchPath, ChoiceOrderIsOptionThenVariableThenBundled) {
   EXPECT_EQ(kdga::ChooseProducer(std::nullopt, search).path, "/bundled.cti");
   search.bundled.reset();
   EXPECT_THROW(kdga::ChooseProducer(std::nullopt, search), kdga::ToolError);
+}
+
+TEST(Text, NumbersPrintShortAndPlain) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{1000000, "1000000"},
+               {-5, "-5"},
+               {0.1, "0.1"},
+               {12.5, "12.5"},
+               {1.0 / 3, "0.3333333333333333"},
+               {1e20, "1e+20"},
+               {2.5e-7, "2.5e-07"}};
+  for (const auto& c : cases) EXPECT_EQ(kdga::FormatDouble(c.value), c.text) << c.text;
 }
 
 TEST(Progress, LineShowsCountsRateAndBar) {

@@ -35,6 +35,32 @@ const ModuleInfo& InfoOf(Module module) {
   return kModules[0];
 }
 
+// Names worth suggesting: the features that categories show, or every value feature of a
+// description without categories. Registers and helper nodes stay out.
+std::vector<std::string> SuggestableNames(const kda::FeatureList& features) {
+  std::vector<std::string> categorised;
+  std::vector<std::string> all;
+  for (const auto& feature : features) {
+    auto type = feature->FeatureType();
+    if (type == kda::CFeatureTypeInfo::ENUMERATIONENTRY ||
+        type == kda::CFeatureTypeInfo::CATEGORY) {
+      continue;
+    }
+    auto name = feature->GetName();
+    if (!name) continue;
+    all.push_back(*name);
+    auto parents = feature->GetParents();
+    if (!parents) continue;
+    for (const auto& parent : *parents) {
+      if (parent->FeatureType() == kda::CFeatureTypeInfo::CATEGORY) {
+        categorised.push_back(*name);
+        break;
+      }
+    }
+  }
+  return categorised.empty() ? all : categorised;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ModuleNames() {
@@ -72,16 +98,7 @@ std::shared_ptr<kda::CFeature> ModuleFeatures::Find(const std::string& name) con
   if (Features().empty()) {
     throw ToolError("unknown feature '" + name + "': the " + label + " has no features");
   }
-  std::vector<std::string> names;
-  for (const auto& feature : Features()) {
-    auto type = feature->FeatureType();
-    if (type == kda::CFeatureTypeInfo::ENUMERATIONENTRY ||
-        type == kda::CFeatureTypeInfo::CATEGORY) {
-      continue;
-    }
-    if (auto featureName = feature->GetName()) names.push_back(*featureName);
-  }
-  auto closest = ClosestNames(name, names);
+  auto closest = ClosestNames(name, SuggestableNames(Features()));
   std::string message = "unknown feature '" + name + "' on the " + label;
   if (!closest.empty()) message += "; closest: " + Join(closest, ", ");
   throw ToolError(message);
