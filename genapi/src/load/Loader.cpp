@@ -151,9 +151,8 @@ void Loader::BuildElement(pugi::xml_node xml) {
   if (kind == "Enumeration") return BuildEnumeration(xml);
   Builder build = FindBuilder(kind);
   if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
-  Spec spec;
-  FillSpec(spec, kind, xml);
-  Add(build(map_, spec));
+  FillSpec(spec_, kind, xml);
+  Add(build(map_, spec_));
 }
 
 void Loader::BuildStruct(pugi::xml_node xml) {

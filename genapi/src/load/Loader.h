@@ -37,6 +37,7 @@ class Loader {
   const SourceText& source_;
   std::vector<std::unique_ptr<Node>>& nodes_;
   std::unordered_map<std::string_view, Node*>& byName_;
+  Spec spec_;  // reused: one node's elements at a time
 };
 
 }  // namespace impl

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "GenApi/INode.h"
@@ -92,7 +92,21 @@ class Node : public virtual INode {
   void RequireWritable();
 
   // Graph building, by the linker.
-  using RefVisitor = std::function<void(NodeRef&, RefRole)>;
+  // Non-owning callable reference: the graph walks at load call it for every reference.
+  class RefVisitor {
+   public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, RefVisitor>>>
+    RefVisitor(F&& function)  // NOLINT: implicit on purpose, like std::function
+        : object_(const_cast<void*>(static_cast<const void*>(&function))),
+          call_([](void* object, NodeRef& ref, RefRole role) {
+            (*static_cast<std::remove_reference_t<F>*>(object))(ref, role);
+          }) {}
+    void operator()(NodeRef& ref, RefRole role) const { call_(object_, ref, role); }
+
+   private:
+    void* object_;
+    void (*call_)(void*, NodeRef&, RefRole);
+  };
   virtual void VisitRefs(const RefVisitor& visit);
   virtual void Linked() {}  // all references resolved; edges known
   std::vector<Node*>& Children() { return children_; }
