@@ -118,6 +118,18 @@ void NodeMap::Poll(std::int64_t ElapsedTime) {
   }
 }
 
+std::uint32_t NodeMap::NextMark() noexcept {
+  if (++mark_ == 0) {
+    // Wrapped: old marks could pass for new ones, so every node starts afresh.
+    for (const auto& node : nodes_) {
+      node->mark = 0;
+      for (std::uint32_t& linkMark : node->linkMarks) linkMark = 0;
+    }
+    mark_ = 1;
+  }
+  return mark_;
+}
+
 void NodeMap::NotifyChanged(Node& root) {
   std::uint32_t stamp = NextMark();
   std::vector<Node*> stack{&root};

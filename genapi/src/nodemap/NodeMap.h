@@ -53,7 +53,7 @@ class NodeMap final : public INodeMap {
   // A node's value changed or went stale: every node depending on it loses its caches, and
   // all of them get their callbacks at the end of the outermost operation.
   void NotifyChanged(Node& root);
-  std::uint32_t NextMark() noexcept { return ++mark_; }
+  std::uint32_t NextMark() noexcept;
   // Only while loading.
   FormulaCache& Formulas() { return *formulas_; }
 

@@ -165,6 +165,7 @@ gcstring Node::GetName(bool FullQualified) const {
 }
 
 EVisibility Node::GetVisibility() const {
+  Scope scope(map_);
   if (hasImposedVisibility_) return std::max(visibility_, imposedVisibility_);
   return visibility_;
 }
@@ -199,6 +200,7 @@ void Node::ImposeAccessMode(EAccessMode ImposedAccessMode) {
 }
 
 void Node::ImposeVisibility(EVisibility ImposedVisibility) {
+  Scope scope(map_);
   imposedVisibility_ = ImposedVisibility;
   hasImposedVisibility_ = true;
 }

@@ -143,7 +143,7 @@ const std::vector<std::uint8_t>& RegisterAccess::Read(bool ignoreCache) {
     owner_->ThrowRuntime("register length " + std::to_string(length) + " is out of range");
   PortNode& port = Port();
   scratch_.assign(static_cast<std::size_t>(length), 0);
-  port.ReadRaw(scratch_.data(), static_cast<std::int64_t>(address), length);
+  if (length > 0) port.ReadRaw(scratch_.data(), static_cast<std::int64_t>(address), length);
   bool changed = valid_ && cachedAddress_ == address && bytes_.size() == scratch_.size() &&
                  !owner_->SameRegisterValue(bytes_, scratch_);
   if (changed) owner_->Map().NotifyChanged(*owner_);
@@ -161,7 +161,7 @@ void RegisterAccess::Write(const std::uint8_t* data, std::int64_t length) {
                           std::to_string(length));
   PortNode& port = Port();
   try {
-    port.WriteRaw(data, static_cast<std::int64_t>(address), length);
+    if (length > 0) port.WriteRaw(data, static_cast<std::int64_t>(address), length);
   } catch (...) {
     valid_ = false;  // the device may hold anything now
     throw;
