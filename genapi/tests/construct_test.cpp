@@ -265,6 +265,7 @@ const ReadRow kReads[] = {
     {"SwissKnifeRounding", "floats.xml", {}, "Rounding", What::Value, 7.0},
     {"SwissKnifeTranscendental", "floats.xml", {}, "Transcendental", What::Value, 4.0},
     {"SwissKnifePi", "floats.xml", {}, "Pi", What::Value, 3.141592653589793},
+    {"SwissKnifeConstantsEAndPi", "floats.xml", {}, "Constants", What::Value, 3.141592653589793 + 2.718281828459045},
     {"SwissKnifeHexLiteral", "floats.xml", {}, "HexFloat", What::Value, 17.5},
     {"SwissKnifeFloatDivision", "floats.xml", {}, "FloatDivision", What::Value, 3.5},
     // Booleans, enumerations, strings, registers
@@ -525,6 +526,36 @@ TEST(Constructs, WrittenValueReadsBackThroughCache) {
   EXPECT_EQ(value->GetValue(false, true), 77);
   EXPECT_EQ(map.port.reads, reads + 1) << "IgnoreCache reads the device";
 }
+
+struct CachingRow {
+  const char* mode;
+  int readsAfterTwoReads;  // device reads for two reads in a row
+  int readsAfterWriteAndRead;  // device reads for a write followed by a read
+};
+
+class Caching : public ::testing::TestWithParam<CachingRow> {};
+
+TEST_P(Caching, DecidesWhatReachesTheDevice) {
+  const CachingRow& row = GetParam();
+  genapi_test::LoadedMap map(genapi_test::Describe(
+      std::string("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+                  "<pPort>Device</pPort><Cachable>") +
+      row.mode + "</Cachable></IntReg>"));
+  CIntegerPtr reg = map.Node("R");
+  reg->GetValue();
+  reg->GetValue();
+  EXPECT_EQ(map.port.reads, row.readsAfterTwoReads);
+  map.port.reads = 0;
+  reg->SetValue(3);
+  EXPECT_EQ(reg->GetValue(), 3);
+  EXPECT_EQ(map.port.reads, row.readsAfterWriteAndRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Caching,
+                         ::testing::Values(CachingRow{"WriteThrough", 1, 0},
+                                           CachingRow{"WriteAround", 1, 1},
+                                           CachingRow{"NoCache", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 TEST(Constructs, IndexedLiteralTakesWrites) {
   Loaded map("integers.xml", {});
