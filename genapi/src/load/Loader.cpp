@@ -1,5 +1,7 @@
 #include "load/Loader.h"
 
+#include <unordered_set>
+
 #include "GenICam/Exceptions.h"
 #include "nodes/BooleanNode.h"
 #include "nodes/CategoryNode.h"
@@ -168,13 +170,11 @@ void Loader::BuildStruct(pugi::xml_node xml) {
     if (entry.type() != pugi::node_element || LocalName(entry.name()) != "StructEntry") continue;
     FillSpec(spec, "StructEntry", entry);
     std::vector<Element> own = std::move(spec.elements);
+    std::unordered_set<std::string_view> ownNames;
+    for (const Element& element : own) ownNames.insert(element.name);
     spec.elements.clear();
-    for (const Element& element : shared) {
-      bool replaced = false;
-      for (const Element& mine : own)
-        if (mine.name == element.name) replaced = true;
-      if (!replaced) spec.elements.push_back(element);
-    }
+    for (const Element& element : shared)
+      if (ownNames.count(element.name) == 0) spec.elements.push_back(element);
     spec.elements.insert(spec.elements.end(), own.begin(), own.end());
     Add(build(map_, spec));
   }
