@@ -99,7 +99,7 @@ Token Lexer::Scan() {
   }
   for (const Punctuator& p : kPunctuators) {
     const std::size_t n = p.text[1] == '\0' ? 1 : 2;
-    if (text_.compare(pos_, n, p.text) == 0) {
+    if (c == p.text[0] && (n == 1 || (pos_ + 1 < text_.size() && text_[pos_ + 1] == p.text[1]))) {
       token.kind = p.kind;
       token.length = n;
       pos_ += n;
