@@ -43,11 +43,14 @@ auto ReadBufferValue(const detail::EntryPoint<GenTL::PDSGetBufferInfo>& getInfo,
 
 // One getter: the silent neutral result without the cached entry point (the constructor
 // reported it), else one producer call. GenTL errors carry `callContext`, caught failures
-// `caughtContext`.
+// `caughtContext`. Flattened: a getter runs once per frame, and its success path is then one
+// function with one producer call in it.
 template <BufferValue kind>
-auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
-                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
-                     std::string_view callContext, std::string_view caughtContext) noexcept {
+[[gnu::flatten]] auto QueryBufferInfo(GenTL::PDSGetBufferInfo function,
+                                      const detail::DataStreamState& stream,
+                                      GenTL::BUFFER_HANDLE buffer, std::int32_t command,
+                                      std::string_view callContext,
+                                      std::string_view caughtContext) noexcept {
   using Result =
       decltype(ReadBufferValue<kind>(BufferInfo(function), callContext, command, nullptr, buffer));
   if (!function) return Result{};

@@ -1,0 +1,201 @@
+// The same acquisition loop on raw GenTL entry points, each looked up once: the floor that
+// the library's loop is measured against.
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "BenchSettings.h"
+#include "GenTL.h"
+
+namespace kdga_bench {
+namespace {
+
+using namespace GenTL;
+
+class RawProducer {
+ public:
+  RawProducer() : library_(dlopen(KDSIM_PRODUCER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+  ~RawProducer() {
+    if (library_) dlclose(library_);
+  }
+  RawProducer(const RawProducer&) = delete;
+  RawProducer& operator=(const RawProducer&) = delete;
+
+  // Resolves every entry point and opens the first device's first stream, grabbing with
+  // every buffer queued.
+  bool Open() {
+    if (!library_ || !ResolveAll()) return false;
+    bool8_t changed = 0;
+    std::uint32_t count = 0;
+    if (initLib_() != 0 || tlOpen_(&tl_) != 0 || tlUpdate_(tl_, &changed, 0) != 0) return false;
+    char id[256];
+    std::size_t size = sizeof id;
+    if (tlGetInterfaceID_(tl_, 0, id, &size) != 0 || tlOpenInterface_(tl_, id, &if_) != 0) {
+      return false;
+    }
+    size = sizeof id;
+    if (ifUpdate_(if_, &changed, 0) != 0 || ifGetDeviceID_(if_, 0, id, &size) != 0 ||
+        ifOpenDevice_(if_, id, DEVICE_ACCESS_CONTROL, &dev_) != 0) {
+      return false;
+    }
+    size = sizeof id;
+    if (devGetNumStreams_(dev_, &count) != 0 || count == 0 ||
+        devGetStreamID_(dev_, 0, id, &size) != 0 || devOpenStream_(dev_, id, &ds_) != 0) {
+      return false;
+    }
+    for (int i = 0; i < kBuffers; ++i) {
+      BUFFER_HANDLE buffer = nullptr;
+      if (announce_(ds_, kPayload, nullptr, &buffer) != 0) return false;
+      buffers_.push_back(buffer);
+    }
+    if (registerEvent_(ds_, EVENT_NEW_BUFFER, &event_) != 0) return false;
+    for (BUFFER_HANDLE buffer : buffers_) {
+      if (queue_(ds_, buffer) != 0) return false;
+    }
+    return StartAcquisition();
+  }
+
+  bool StartAcquisition() { return start_(ds_, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE) == 0; }
+  bool StopAcquisition() { return stop_(ds_, ACQ_STOP_FLAGS_DEFAULT) == 0; }
+
+  void Close() {
+    if (!ds_) return;
+    stop_(ds_, ACQ_STOP_FLAGS_DEFAULT);
+    flush_(ds_, ACQ_QUEUE_ALL_DISCARD);
+    for (BUFFER_HANDLE buffer : buffers_) revoke_(ds_, buffer, nullptr, nullptr);
+    if (event_) unregisterEvent_(ds_, EVENT_NEW_BUFFER);
+    dsClose_(ds_);
+    devClose_(dev_);
+    ifClose_(if_);
+    tlClose_(tl_);
+    closeLib_();
+  }
+
+  // One frame as the host's loop handles it: the next filled buffer from the host's list, its
+  // properties read, queued again. False when no frame was ready; never waits.
+  bool TakeFrame() {
+    BUFFER_HANDLE* const filled = FilledBuffer();
+    if (!filled) return false;
+    const BUFFER_HANDLE buffer = *filled;
+    FrameRead frame{reinterpret_cast<void*>(Info<std::uintptr_t>(buffer, BUFFER_INFO_BASE)),
+                    Info<std::size_t>(buffer, BUFFER_INFO_WIDTH),
+                    Info<std::size_t>(buffer, BUFFER_INFO_HEIGHT),
+                    Info<std::size_t>(buffer, BUFFER_INFO_SIZE_FILLED),
+                    Info<std::uint64_t>(buffer, BUFFER_INFO_FRAMEID),
+                    Info<std::uint64_t>(buffer, BUFFER_INFO_TIMESTAMP),
+                    Info<bool8_t>(buffer, BUFFER_INFO_IS_INCOMPLETE) != 0};
+    benchmark::DoNotOptimize(frame);
+    queue_(ds_, buffer);
+    return true;
+  }
+
+ private:
+  BUFFER_HANDLE* FilledBuffer() {
+    std::size_t queued = 0;
+    std::size_t size = sizeof queued;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    if (eventGetInfo_(event_, EVENT_NUM_IN_QUEUE, &type, &queued, &size) != 0 || queued == 0) {
+      return nullptr;
+    }
+    EVENT_NEW_BUFFER_DATA record{};
+    size = sizeof record;
+    if (eventGetData_(event_, &record, &size, 0) != 0) return nullptr;
+    for (BUFFER_HANDLE& buffer : buffers_) {
+      if (buffer == record.BufferHandle) return &buffer;
+    }
+    return nullptr;
+  }
+
+  template <typename Value>
+  Value Info(BUFFER_HANDLE buffer, std::int32_t command) {
+    Value value{};
+    std::size_t size = sizeof value;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    bufferInfo_(ds_, buffer, command, &type, &value, &size);
+    return value;
+  }
+
+  template <typename Function>
+  bool Resolve(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(library_, name));
+    return function != nullptr;
+  }
+
+  bool ResolveAll() {
+    return Resolve(initLib_, "GCInitLib") && Resolve(closeLib_, "GCCloseLib") &&
+           Resolve(tlOpen_, "TLOpen") && Resolve(tlClose_, "TLClose") &&
+           Resolve(tlUpdate_, "TLUpdateInterfaceList") &&
+           Resolve(tlGetInterfaceID_, "TLGetInterfaceID") &&
+           Resolve(tlOpenInterface_, "TLOpenInterface") && Resolve(ifClose_, "IFClose") &&
+           Resolve(ifUpdate_, "IFUpdateDeviceList") && Resolve(ifGetDeviceID_, "IFGetDeviceID") &&
+           Resolve(ifOpenDevice_, "IFOpenDevice") && Resolve(devClose_, "DevClose") &&
+           Resolve(devGetNumStreams_, "DevGetNumDataStreams") &&
+           Resolve(devGetStreamID_, "DevGetDataStreamID") &&
+           Resolve(devOpenStream_, "DevOpenDataStream") && Resolve(dsClose_, "DSClose") &&
+           Resolve(announce_, "DSAllocAndAnnounceBuffer") && Resolve(revoke_, "DSRevokeBuffer") &&
+           Resolve(queue_, "DSQueueBuffer") && Resolve(flush_, "DSFlushQueue") &&
+           Resolve(start_, "DSStartAcquisition") && Resolve(stop_, "DSStopAcquisition") &&
+           Resolve(bufferInfo_, "DSGetBufferInfo") && Resolve(registerEvent_, "GCRegisterEvent") &&
+           Resolve(unregisterEvent_, "GCUnregisterEvent") &&
+           Resolve(eventGetInfo_, "EventGetInfo") && Resolve(eventGetData_, "EventGetData");
+  }
+
+  void* library_;
+  PGCInitLib initLib_ = nullptr;
+  PGCCloseLib closeLib_ = nullptr;
+  PTLOpen tlOpen_ = nullptr;
+  PTLClose tlClose_ = nullptr;
+  PTLUpdateInterfaceList tlUpdate_ = nullptr;
+  PTLGetInterfaceID tlGetInterfaceID_ = nullptr;
+  PTLOpenInterface tlOpenInterface_ = nullptr;
+  PIFClose ifClose_ = nullptr;
+  PIFUpdateDeviceList ifUpdate_ = nullptr;
+  PIFGetDeviceID ifGetDeviceID_ = nullptr;
+  PIFOpenDevice ifOpenDevice_ = nullptr;
+  PDevClose devClose_ = nullptr;
+  PDevGetNumDataStreams devGetNumStreams_ = nullptr;
+  PDevGetDataStreamID devGetStreamID_ = nullptr;
+  PDevOpenDataStream devOpenStream_ = nullptr;
+  PDSClose dsClose_ = nullptr;
+  PDSAllocAndAnnounceBuffer announce_ = nullptr;
+  PDSRevokeBuffer revoke_ = nullptr;
+  PDSQueueBuffer queue_ = nullptr;
+  PDSFlushQueue flush_ = nullptr;
+  PDSStartAcquisition start_ = nullptr;
+  PDSStopAcquisition stop_ = nullptr;
+  PDSGetBufferInfo bufferInfo_ = nullptr;
+  PGCRegisterEvent registerEvent_ = nullptr;
+  PGCUnregisterEvent unregisterEvent_ = nullptr;
+  PEventGetInfo eventGetInfo_ = nullptr;
+  PEventGetData eventGetData_ = nullptr;
+
+  TL_HANDLE tl_ = nullptr;
+  IF_HANDLE if_ = nullptr;
+  DEV_HANDLE dev_ = nullptr;
+  DS_HANDLE ds_ = nullptr;
+  EVENT_HANDLE event_ = nullptr;
+  std::vector<BUFFER_HANDLE> buffers_;
+};
+
+void RawLoop(benchmark::State& state, Pace pace) {
+  const kdsim::Control sim(KDSIM_PRODUCER_PATH);
+  PrepareProducer(sim);
+  RawProducer producer;
+  if (producer.Open()) {
+    DriveLoop(state, sim, pace, producer);
+  } else {
+    state.SkipWithError("cannot start the acquisition on raw entry points");
+  }
+  producer.Close();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(RawLoop, free_running, Pace::kFreeRunning)
+    ->Name("acquisition/raw/free_running")
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RawLoop, idle_producer, Pace::kIdleProducer)
+    ->Name("acquisition/raw/idle_producer")
+    ->UseRealTime();
+
+}  // namespace kdga_bench
