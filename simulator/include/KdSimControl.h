@@ -276,6 +276,34 @@ int32_t KdSimGetStreamQueue(const char* stream, int32_t queue, void** handles, s
 // INFO_DATATYPE_CUSTOM_ID. Default: 1000 gives the 6 bytes "KdSim\0". Null data removes one.
 int32_t KdSimSetBufferCustomInfo(int32_t infoCmd, const void* data, size_t size);
 
+// Hostile mode: an entry point that lies about what it writes. A lie applies to every call of
+// the entry point, or (infoCmd >= 0) only to its calls with that info command (GCGetInfo,
+// TLGetInterfaceInfo, IFGetDeviceInfo, DSGetInfo, DSGetBufferInfo, EventGetInfo,
+// EventGetDataInfo, GCGetPortURLInfo). Lies are checked after result injection and cleared by
+// KdSimReset and KdSimClearLies.
+//   SIZE_MORE  size queries answer `amount` bytes more than the producer then writes.
+//   SIZE_LESS  size queries answer `amount` bytes fewer than needed (at least 1); a buffer that
+//              is too small is filled as far as it goes (a text then lacks its closing NUL), the
+//              full size is written back and the call succeeds. EventGetData does the same
+//              with event data larger than the caller's buffer.
+//   NO_NUL     texts come without their closing NUL (the size counts the characters only).
+//   EMPTY      every item has size 0: size queries answer 0, fills write nothing.
+//   VALUE      numbers are `amount` (cut to the item's width): info values, the counts of
+//              TLGetNumInterfaces / IFGetNumDevices / DevGetNumDataStreams, and the buffer
+//              handle in EventGetData's new-buffer data.
+// KdSimSetLie returns 0, or GC_ERR_INVALID_PARAMETER (unknown name or lie, an info command for
+// an entry point without one, more than 16 lies).
+enum {
+  KDSIM_LIE_NONE = 0,
+  KDSIM_LIE_SIZE_MORE = 1,
+  KDSIM_LIE_SIZE_LESS = 2,
+  KDSIM_LIE_NO_NUL = 3,
+  KDSIM_LIE_EMPTY = 4,
+  KDSIM_LIE_VALUE = 5,
+};
+int32_t KdSimSetLie(const char* entryPoint, int32_t infoCmd, int32_t lie, uint64_t amount);
+void KdSimClearLies(void);
+
 #ifdef __cplusplus
 }  // extern "C"
 
@@ -569,6 +597,173 @@ class Control {
   decltype(&::KdSimGetStreamState) GetStreamState_ = nullptr;
   decltype(&::KdSimGetStreamQueue) GetStreamQueue_ = nullptr;
   decltype(&::KdSimSetBufferCustomInfo) SetBufferCustomInfo_ = nullptr;
+};
+
+}  // namespace kdsim
+#endif  // __cplusplus
+
+// ---------------------------------------------------------------------------------------------
+// Port descriptions: what every module port's GenICam description offers, where its register
+// map holds it, and the description URL forms a test can choose per kind of module.
+//
+// Descriptions (GenApi schema 1.1, port node "Device" with display name "Device"):
+//   TL KdSimSystem.xml, interface KdSimInterface.xml, device KdSimDevice.xml, remote device
+//   KdSimCamera.xml, data stream KdSimStream.xml.
+// Every port's register map also holds, read-only (writes answer GC_ERR_ACCESS_DENIED):
+//   KDSIM_DESCRIPTION_XML_BASE      the description text, its exact length (no closing zero)
+//   KDSIM_DESCRIPTION_ZIP_BASE      a zip archive: first entry the description, second entry a
+//                                   text that is no description
+//   KDSIM_DESCRIPTION_BAD_CRC_BASE  the same archive with the first entry's CRC-32 wrong in both
+//                                   headers (it opens and reads, then fails its CRC check)
+#define KDSIM_DESCRIPTION_XML_BASE 0x100000u
+#define KDSIM_DESCRIPTION_ZIP_BASE 0x200000u
+#define KDSIM_DESCRIPTION_BAD_CRC_BASE 0x300000u
+
+// Module feature registers of the TL, interface, device and stream ports, computed on every
+// read (texts zero-terminated in 64-byte fields, TLPath 512 bytes; numbers little-endian;
+// selectors are per module handle and accept 0..count-1, or 0 for an empty list). Writes to
+// read-only fields answer GC_ERR_ACCESS_DENIED, bad selector values GC_ERR_INVALID_VALUE.
+//   TL:        0x10000 TLID, 0x10040 TLVendorName, 0x10080 TLModelName, 0x100C0 TLVersion,
+//              0x10100 TLType, 0x10140 TLFileName, 0x10180 TLDisplayName, 0x101C0 TLPath,
+//              0x10400 GenTLVersionMajor, 0x10404 GenTLVersionMinor (u32),
+//              0x10408 InterfaceUpdateList (write non-zero: like TLUpdateInterfaceList),
+//              0x1040C InterfaceSelector (u32 rw), 0x10410 interface count (u32),
+//              0x10440 InterfaceID, 0x10480 InterfaceDisplayName, 0x104C0 InterfaceType of
+//              the selected interface.
+//   Interface: 0x10000 InterfaceID, 0x10040 InterfaceDisplayName, 0x10080 InterfaceType,
+//              0x10400 DeviceUpdateList (write non-zero: like IFUpdateDeviceList),
+//              0x10404 DeviceSelector (u32 rw), 0x10408 device count, 0x1040C access status
+//              (u32, IFGetDeviceInfo 5), 0x10440 DeviceID, 0x10480 DeviceVendorName,
+//              0x104C0 DeviceModelName, 0x10500 DeviceSerialNumber of the selected device.
+//   Device:    0x10000 DeviceID, 0x10040 DeviceVendorName, 0x10080 DeviceModelName,
+//              0x100C0 DeviceSerialNumber, 0x10100 DeviceVersion, 0x10140 DeviceUserID,
+//              0x10180 DeviceDisplayName, 0x101C0 DeviceType, 0x10400 access status (u32),
+//              0x10404 StreamSelector (u32 rw), 0x10408 stream count, 0x10440 StreamID of the
+//              selected stream.
+//   Stream:    0x10000 StreamID, 0x10040 StreamType, then u64 counters: 0x10400 announced,
+//              0x10408 announce minimum, 0x10410 input pool, 0x10418 output queue,
+//              0x10420 started, 0x10428 delivered, 0x10430 lost (underrun); 0x10438 grabbing
+//              (u32).
+#define KDSIM_MODULE_INFO_BASE 0x10000u
+#define KDSIM_MODULE_INFO_SIZE 0x1000u
+#define KDSIM_MODULE_TEXT_SIZE 64u
+
+// More camera registers of the remote device port (same block and rules as above; selector
+// values and settings persist with the device like the geometry).
+#define KDSIM_REG_OFFSET_X 0x0134u              // width + offset x <= KDSIM_MAX_WIDTH, locked
+#define KDSIM_REG_OFFSET_Y 0x0138u              // height + offset y <= KDSIM_MAX_HEIGHT, locked
+#define KDSIM_REG_ACQUISITION_MODE 0x013Cu      // 0 Continuous, 1 SingleFrame, 2 MultiFrame
+#define KDSIM_REG_EXPOSURE_TIME 0x0140u         // IEEE float64, microseconds, 10..1e6
+#define KDSIM_REG_GAIN 0x0148u                  // IEEE float64, dB, 0..24
+#define KDSIM_REG_TRIGGER_SELECTOR 0x0150u      // 0 FrameStart (the only trigger)
+#define KDSIM_REG_TRIGGER_SOURCE 0x0154u        // 0 Software (the only source)
+#define KDSIM_REG_TEST_PATTERN 0x0158u          // 1 GreyDiagonalRampMoving (the only pattern)
+#define KDSIM_REG_TEMPERATURE_SELECTOR 0x015Cu  // 0 Sensor, 1 Mainboard
+#define KDSIM_REG_DEVICE_TEMPERATURE 0x0160u    // IEEE float64, read-only, of the selection
+#define KDSIM_REG_EVENT_SELECTOR 0x0168u        // 0 AcquisitionStart, 1 AcquisitionEnd,
+                                                // 2 FrameStart, 3 ExposureEnd
+#define KDSIM_REG_ACQUIRING 0x016Cu             // read-only: 1 while a stream of it grabs
+#define KDSIM_REG_EVENT_NOTIFICATION 0x0170u    // of the selected event: 0 Off, 1 On
+#define KDSIM_EVENT_COUNT 4u
+// Temperatures the registers report, in degrees Celsius.
+#define KDSIM_TEMPERATURE_SENSOR_IDLE 32.0
+#define KDSIM_TEMPERATURE_SENSOR_ACQUIRING 38.5
+#define KDSIM_TEMPERATURE_MAINBOARD_IDLE 36.0
+#define KDSIM_TEMPERATURE_MAINBOARD_ACQUIRING 41.0
+
+// Description URL forms (for KdSimSetPortURLForm). <stem> is the port's description file name
+// without its extension (KdSimCamera, ...), <len> the byte length of what the URL names;
+// numbers are upper-case hexadecimal without a prefix.
+enum {
+  KDSIM_URL_LOCAL_XML = 0,        // "local:<stem>.xml;100000;<len>" (the default)
+  KDSIM_URL_LOCAL_ZIP = 1,        // "local:<stem>.zip;200000;<len>"
+  KDSIM_URL_FILE = 2,             // "file:///<dir>/<stem>.xml", blanks written as "%20"; <dir>
+                                  // is a temporary directory whose name holds a blank, made
+                                  // and filled when the URL is first asked for and removed when
+                                  // the producer is unloaded
+  KDSIM_URL_TWO_FIELDS = 3,       // "local:<stem>.xml;100000"
+  KDSIM_URL_LENGTH_ZERO = 4,      // "local:<stem>.xml;100000;0"
+  KDSIM_URL_UPPER_EXTENSION = 5,  // "local:<stem>.XML;100000;<len>"
+  KDSIM_URL_UNKNOWN_SCHEME = 6,   // "http://kdsim.invalid/<stem>.xml"
+  KDSIM_URL_ZIP_BAD_CRC = 7,      // "local:<stem>.zip;300000;<len>"
+  KDSIM_URL_MISSING_FILE = 8,     // "file:///<dir>/KdSimMissing.xml", a file that never exists
+  KDSIM_URL_EMPTY = 9,            // a URL of size 0: both calls answer size 0
+  KDSIM_URL_TEXT = 10,            // the text given to KdSimSetPortURLText
+  KDSIM_URL_FORM_COUNT = 11,
+};
+
+// GCGetPortURLInfo commands the producer answers besides URL_INFO_URL (the standard's values).
+// Schema and file versions (int32) describe the port's description whatever the form; the
+// register address and size (uint64), scheme (int32: 0 local, 1 http, 2 file) and file name
+// (text) follow the URL and answer GC_ERR_NOT_AVAILABLE when the URL names none (the size of a
+// file URL is the file's). The SHA-1 hash answers GC_ERR_NOT_AVAILABLE; URL index 0 only.
+enum {
+  KDSIM_URL_INFO_SCHEMA_VER_MAJOR = 1,
+  KDSIM_URL_INFO_SCHEMA_VER_MINOR = 2,
+  KDSIM_URL_INFO_FILE_VER_MAJOR = 3,
+  KDSIM_URL_INFO_FILE_VER_MINOR = 4,
+  KDSIM_URL_INFO_FILE_VER_SUBMINOR = 5,
+  KDSIM_URL_INFO_FILE_SHA1_HASH = 6,
+  KDSIM_URL_INFO_FILE_REGISTER_ADDRESS = 7,
+  KDSIM_URL_INFO_FILE_SIZE = 8,
+  KDSIM_URL_INFO_SCHEME = 9,
+  KDSIM_URL_INFO_FILENAME = 10,
+};
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The URL form every port of one kind of module reports from now on (until KdSimReset), ports
+// already open included. Buffers have no port. Returns 0 or GC_ERR_INVALID_PARAMETER.
+int32_t KdSimSetPortURLForm(int32_t moduleKind, int32_t form);
+// Form KDSIM_URL_TEXT with exactly this URL (null: GC_ERR_INVALID_PARAMETER).
+int32_t KdSimSetPortURLText(int32_t moduleKind, const char* url);
+// The plain description of a kind of module, with the GenTL size convention (the size counts a
+// closing zero). Returns 0 or GC_ERR_INVALID_PARAMETER / GC_ERR_BUFFER_TOO_SMALL.
+int32_t KdSimGetDescriptionText(int32_t moduleKind, char* text, size_t* size);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+namespace kdsim {
+
+// The port-description control calls of a producer loaded with Control.
+class PortControl {
+ public:
+  explicit PortControl(const Control& control) {
+    Resolve(control, SetForm_, "KdSimSetPortURLForm");
+    Resolve(control, SetText_, "KdSimSetPortURLText");
+    Resolve(control, GetDescription_, "KdSimGetDescriptionText");
+  }
+
+  std::int32_t SetUrlForm(std::int32_t moduleKind, std::int32_t form) const {
+    return SetForm_(moduleKind, form);
+  }
+  std::int32_t SetUrlText(std::int32_t moduleKind, const char* url) const {
+    return SetText_(moduleKind, url);
+  }
+  // The plain description text; empty for a kind without a port.
+  std::string DescriptionText(std::int32_t moduleKind) const {
+    std::size_t size = 0;
+    if (GetDescription_(moduleKind, nullptr, &size) != 0 || size == 0) return {};
+    std::string text(size, '\0');
+    if (GetDescription_(moduleKind, &text[0], &size) != 0) return {};
+    text.resize(size - 1);
+    return text;
+  }
+
+ private:
+  template <typename Fn>
+  static void Resolve(const Control& control, Fn& fn, const char* name) {
+    void* symbol = dlsym(control.Library(), name);
+    if (symbol == nullptr) throw std::runtime_error(std::string("producer lacks ") + name);
+    fn = reinterpret_cast<Fn>(symbol);
+  }
+
+  decltype(&::KdSimSetPortURLForm) SetForm_ = nullptr;
+  decltype(&::KdSimSetPortURLText) SetText_ = nullptr;
+  decltype(&::KdSimGetDescriptionText) GetDescription_ = nullptr;
 };
 
 }  // namespace kdsim

@@ -1,5 +1,6 @@
 // Module ports: scratch memory on every module, the remote device's camera registers, address
 // checks and the description URL.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -145,16 +146,29 @@ TEST_F(PortTest, RemoteScratchSurvivesReopeningTheDevice) {
             GC_ERR_INVALID_ADDRESS);
 }
 
-TEST_F(PortTest, EveryPortNamesAnEmptyDescription) {
-  for (void* port : {c.tl, c.iface, c.dev, c.port, c.ds}) {
+TEST_F(PortTest, EveryPortNamesItsDescriptionInItsRegisters) {
+  const kdsim::PortControl ports(sim);
+  const struct {
+    void* port;
+    std::int32_t kind;
+    const char* file;
+  } cases[] = {{c.tl, KDSIM_MODULE_SYSTEM, "KdSimSystem.xml"},
+               {c.iface, KDSIM_MODULE_INTERFACE, "KdSimInterface.xml"},
+               {c.dev, KDSIM_MODULE_DEVICE, "KdSimDevice.xml"},
+               {c.port, KDSIM_MODULE_REMOTE_DEVICE, "KdSimCamera.xml"},
+               {c.ds, KDSIM_MODULE_STREAM, "KdSimStream.xml"}};
+  for (const auto& k : cases) {
+    char length[16];
+    std::snprintf(length, sizeof length, "%zX", ports.DescriptionText(k.kind).size());
+    const std::string url = std::string("local:") + k.file + ";100000;" + length;
     EXPECT_EQ(QueryText([&](auto*, void* b, auto* s) {
-                return api.GCGetPortURL(port, static_cast<char*>(b), s);
+                return api.GCGetPortURL(k.port, static_cast<char*>(b), s);
               }),
-              "local:KdSimEmpty.xml;0;0");
+              url);
     EXPECT_EQ(QueryText([&](auto* t, void* b, auto* s) {
-                return api.GCGetPortURLInfo(port, 0, URL_INFO_URL, t, b, s);
+                return api.GCGetPortURLInfo(k.port, 0, URL_INFO_URL, t, b, s);
               }),
-              "local:KdSimEmpty.xml;0;0");
+              url);
   }
   std::size_t size = 0;
   EXPECT_EQ(api.GCGetPortURLInfo(c.port, 1, URL_INFO_URL, nullptr, nullptr, &size),

@@ -4,6 +4,7 @@
 
 #include "core/State.h"
 #include "engine/Engine.h"
+#include "ports/ModuleRegisters.h"
 #include "ports/RemoteRegisters.h"
 
 namespace kdsim {
@@ -31,6 +32,7 @@ Module::~Module() {
 
 System::System() : Module(Kind::System) {
   registers.AddMemory(0, KDSIM_MODULE_SCRATCH_SIZE);
+  InstallSystemRegisters(*this);
 }
 
 System::~System() {
@@ -40,6 +42,7 @@ System::~System() {
 Interface::Interface(System* p, std::shared_ptr<InterfaceModel> m)
     : Module(Kind::Interface), parent(p), model(std::move(m)) {
   registers.AddMemory(0, KDSIM_MODULE_SCRATCH_SIZE);
+  InstallInterfaceRegisters(*this);
 }
 
 Interface::~Interface() {
@@ -49,6 +52,7 @@ Interface::~Interface() {
 Device::Device(Interface* p, std::shared_ptr<DeviceModel> m, std::int32_t a)
     : Module(Kind::Device), parent(p), model(std::move(m)), access(a) {
   registers.AddMemory(0, KDSIM_MODULE_SCRATCH_SIZE);
+  InstallDeviceRegisters(*this);
   model->openHandles.push_back(this);
   port = std::make_unique<RemotePort>(this);
 }
@@ -68,6 +72,7 @@ Buffer::Buffer(Stream* s, std::unique_ptr<std::uint8_t[]> mem, std::size_t n, vo
 
 Stream::Stream(Device* d, std::string i) : Module(Kind::Stream), device(d), id(std::move(i)) {
   registers.AddMemory(0, KDSIM_MODULE_SCRATCH_SIZE);
+  InstallStreamRegisters(*this);
   device->model->openStreams.push_back(this);
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/Camera.h"
+#include "ports/CameraFeatures.h"
+#include "ports/PortUrlChoice.h"
 
 namespace kdsim {
 
@@ -22,6 +24,7 @@ struct DeviceModel {
   std::int32_t accessStatus = 1;              // DEVICE_ACCESS_STATUS_READWRITE
   std::vector<std::string> streamIds;
   Camera camera;
+  CameraFeatures features;                  // settings only the remote device's features use
   std::vector<std::uint8_t> remoteScratch;  // survives closing the device, like camera memory
 
   // Run-time links, maintained by the modules.
@@ -43,6 +46,7 @@ struct World {
   std::uint32_t versionMajor = 1;
   std::uint32_t versionMinor = 5;
   std::vector<std::shared_ptr<InterfaceModel>> interfaces;
+  PortUrlChoices portUrls;  // description URL form per kind of module
 
   InterfaceModel* FindInterface(std::string_view id) const;
   // "interfaceId/deviceId", or "deviceId" alone (first match in list order).

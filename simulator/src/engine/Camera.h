@@ -12,6 +12,8 @@ struct Camera {
   std::uint32_t width = 640;
   std::uint32_t height = 480;
   std::uint32_t pixelFormat = KDSIM_PIXEL_MONO8;
+  std::uint32_t offsetX = 0;  // region of interest: width + offsetX <= KDSIM_MAX_WIDTH
+  std::uint32_t offsetY = 0;
   bool armed = true;  // AcquisitionStart / AcquisitionStop
   bool triggerMode = false;
   std::uint64_t pendingTriggers = 0;

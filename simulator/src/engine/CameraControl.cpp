@@ -6,19 +6,28 @@
 
 namespace kdsim {
 
-GenTL::GC_ERROR SetCameraGeometry(DeviceModel& device, std::uint32_t width, std::uint32_t height,
-                                  std::uint32_t pixelFormat) {
-  if (width == 0 || width > KDSIM_MAX_WIDTH || height == 0 || height > KDSIM_MAX_HEIGHT ||
-      BytesPerPixel(pixelFormat) == 0)
+GenTL::GC_ERROR SetCameraRegion(DeviceModel& device, const CameraRegion& r) {
+  // 64-bit sums: a huge offset must not wrap around into range.
+  if (r.width == 0 || std::uint64_t{r.width} + r.offsetX > KDSIM_MAX_WIDTH || r.height == 0 ||
+      std::uint64_t{r.height} + r.offsetY > KDSIM_MAX_HEIGHT || BytesPerPixel(r.pixelFormat) == 0)
     return GenTL::GC_ERR_INVALID_VALUE;
   Camera& cam = device.camera;
-  if (width == cam.width && height == cam.height && pixelFormat == cam.pixelFormat)
+  if (r.width == cam.width && r.height == cam.height && r.offsetX == cam.offsetX &&
+      r.offsetY == cam.offsetY && r.pixelFormat == cam.pixelFormat)
     return GenTL::GC_ERR_SUCCESS;
   if (device.AnyStreamGrabbing()) return GenTL::GC_ERR_ACCESS_DENIED;
-  cam.width = width;
-  cam.height = height;
-  cam.pixelFormat = pixelFormat;
+  cam.width = r.width;
+  cam.height = r.height;
+  cam.offsetX = r.offsetX;
+  cam.offsetY = r.offsetY;
+  cam.pixelFormat = r.pixelFormat;
   return GenTL::GC_ERR_SUCCESS;
+}
+
+GenTL::GC_ERROR SetCameraGeometry(DeviceModel& device, std::uint32_t width, std::uint32_t height,
+                                  std::uint32_t pixelFormat) {
+  const Camera& cam = device.camera;
+  return SetCameraRegion(device, {width, height, cam.offsetX, cam.offsetY, pixelFormat});
 }
 
 GenTL::GC_ERROR SetCameraFrameRate(DeviceModel& device, double framesPerSecond) {

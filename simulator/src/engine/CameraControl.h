@@ -9,8 +9,13 @@
 
 namespace kdsim {
 
-// GC_ERR_INVALID_VALUE for a size outside 1..max or an unknown pixel format;
-// GC_ERR_ACCESS_DENIED while a stream of the device grabs.
+struct CameraRegion {
+  std::uint32_t width, height, offsetX, offsetY, pixelFormat;
+};
+// GC_ERR_INVALID_VALUE for a size of 0, a size plus offset beyond the maximum or an unknown
+// pixel format; GC_ERR_ACCESS_DENIED for a change while a stream of the device grabs.
+GenTL::GC_ERROR SetCameraRegion(DeviceModel& device, const CameraRegion& region);
+// SetCameraRegion keeping the offsets.
 GenTL::GC_ERROR SetCameraGeometry(DeviceModel& device, std::uint32_t width, std::uint32_t height,
                                   std::uint32_t pixelFormat);
 // GC_ERR_INVALID_VALUE unless 0 <= fps <= 1e6.

@@ -1,9 +1,12 @@
 // GCReadPort, GCWritePort, GCGetPortURL and GCGetPortURLInfo on every module port.
+#include <optional>
+
 #include "GenTL.h"
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"
-#include "ports/PortDescription.h"
+#include "ports/Descriptions.h"
+#include "ports/PortUrls.h"
 
 using namespace GenTL;
 using namespace kdsim;
@@ -20,6 +23,63 @@ bool ReadOnlyRemote(const Module& port) {
   return port.kind == Kind::RemotePort &&
          static_cast<const RemotePort&>(port).device->access == DEVICE_ACCESS_READONLY;
 }
+
+PortUrl CurrentUrl(const State& s, const Module& port) {
+  return UrlOf(port.kind, s.world.portUrls[static_cast<std::size_t>(port.kind)]);
+}
+
+InfoValue UrlText(const PortUrl& url) {
+  return url.empty ? InfoValue::Bytes(INFO_DATATYPE_STRING, "", 0) : InfoValue::String(url.text);
+}
+
+using UrlInfo = std::optional<InfoValue> (*)(const PortUrl&, const Description&);
+
+template <typename T>
+std::optional<InfoValue> Maybe(const std::optional<T>& value, InfoValue (*make)(T)) {
+  if (!value) return std::nullopt;
+  return make(*value);
+}
+
+struct UrlInfoEntry {
+  std::int32_t cmd;
+  UrlInfo get;
+};
+
+const UrlInfoEntry kUrlInfo[] = {
+    {URL_INFO_URL, [](const PortUrl& u, const Description&) { return std::optional(UrlText(u)); }},
+    {KDSIM_URL_INFO_SCHEMA_VER_MAJOR,
+     [](const PortUrl&, const Description& d) {
+       return std::optional(InfoValue::Int32(d.schemaMajor));
+     }},
+    {KDSIM_URL_INFO_SCHEMA_VER_MINOR,
+     [](const PortUrl&, const Description& d) {
+       return std::optional(InfoValue::Int32(d.schemaMinor));
+     }},
+    {KDSIM_URL_INFO_FILE_VER_MAJOR,
+     [](const PortUrl&, const Description& d) {
+       return std::optional(InfoValue::Int32(d.fileMajor));
+     }},
+    {KDSIM_URL_INFO_FILE_VER_MINOR,
+     [](const PortUrl&, const Description& d) {
+       return std::optional(InfoValue::Int32(d.fileMinor));
+     }},
+    {KDSIM_URL_INFO_FILE_VER_SUBMINOR,
+     [](const PortUrl&, const Description& d) {
+       return std::optional(InfoValue::Int32(d.fileSubMinor));
+     }},
+    {KDSIM_URL_INFO_FILE_SHA1_HASH,
+     [](const PortUrl&, const Description&) -> std::optional<InfoValue> { return std::nullopt; }},
+    {KDSIM_URL_INFO_FILE_REGISTER_ADDRESS,
+     [](const PortUrl& u, const Description&) { return Maybe(u.address, InfoValue::UInt64); }},
+    {KDSIM_URL_INFO_FILE_SIZE,
+     [](const PortUrl& u, const Description&) { return Maybe(u.size, InfoValue::UInt64); }},
+    {KDSIM_URL_INFO_SCHEME,
+     [](const PortUrl& u, const Description&) { return Maybe(u.scheme, InfoValue::Int32); }},
+    {KDSIM_URL_INFO_FILENAME,
+     [](const PortUrl& u, const Description&) {
+       return Maybe<std::string>(u.fileName, InfoValue::String);
+     }},
+};
 
 }  // namespace
 
@@ -52,7 +112,8 @@ KDSIM_EXPORT GC_ERROR GCGetPortURL(PORT_HANDLE hPort, char* sURL, std::size_t* p
   return RunInitialized(Ep::GCGetPortURL, {}, [&](State& s, Lock&) -> GC_ERROR {
     Module* port = FindPort(s, hPort);
     if (port == nullptr) return GC_ERR_INVALID_HANDLE;
-    return Answer(InfoValue::String(DescriptionUrl(*port)), {nullptr, sURL, piSize});
+    if (piSize == nullptr) return GC_ERR_INVALID_PARAMETER;
+    return Answer(UrlText(CurrentUrl(s, *port)), {nullptr, sURL, piSize});
   });
 }
 
@@ -64,8 +125,14 @@ KDSIM_EXPORT GC_ERROR GCGetPortURLInfo(PORT_HANDLE hPort, std::uint32_t iURLInde
     Module* port = FindPort(s, hPort);
     if (port == nullptr) return GC_ERR_INVALID_HANDLE;
     if (iURLIndex != 0) return GC_ERR_INVALID_INDEX;
-    if (iInfoCmd != URL_INFO_URL) return GC_ERR_INVALID_PARAMETER;
-    return Answer(InfoValue::String(DescriptionUrl(*port)), {piType, pBuffer, piSize});
+    for (const UrlInfoEntry& e : kUrlInfo) {
+      if (e.cmd != iInfoCmd) continue;
+      if (piSize == nullptr) return GC_ERR_INVALID_PARAMETER;
+      const auto value = e.get(CurrentUrl(s, *port), DescriptionOf(port->kind));
+      if (!value) return GC_ERR_NOT_AVAILABLE;
+      return Answer(*value, {piType, pBuffer, piSize});
+    }
+    return GC_ERR_INVALID_PARAMETER;
   });
 }
 

@@ -1,5 +1,5 @@
 // The remote device's register map: the camera registers of KdSimControl.h over the device's
-// camera and identity, plus the device's scratch memory.
+// camera, settings and identity, the device's scratch memory, and the camera description.
 #pragma once
 
 #include "core/World.h"
