@@ -174,6 +174,18 @@ const ReadRow kReads[] = {
     {"MaskedSignedMin", "integers.xml", {}, "SignedField", What::Min, std::int64_t{-8}},
     // Addressing
     {"AddressSum", "integers.xml", {{0x238, {1, 0, 0, 0}}}, "Summed", What::Value, std::int64_t{1}},
+    {"EmbeddedSwissKnifeAddress",
+     "integers.xml",
+     {{0x810, {0x22, 0x11}}},
+     "KnifeAddressed",
+     What::Value,
+     std::int64_t{0x1122}},
+    {"EmbeddedSwissKnifeIsANode",
+     "integers.xml",
+     {},
+     "KnifeOffset",
+     What::Value,
+     std::int64_t{0x10}},
     {"IndexOffset",
      "integers.xml",
      {{0x310, {0x34, 0x12}}},
@@ -265,7 +277,12 @@ const ReadRow kReads[] = {
     {"SwissKnifeRounding", "floats.xml", {}, "Rounding", What::Value, 7.0},
     {"SwissKnifeTranscendental", "floats.xml", {}, "Transcendental", What::Value, 4.0},
     {"SwissKnifePi", "floats.xml", {}, "Pi", What::Value, 3.141592653589793},
-    {"SwissKnifeConstantsEAndPi", "floats.xml", {}, "Constants", What::Value, 3.141592653589793 + 2.718281828459045},
+    {"SwissKnifeConstantsEAndPi",
+     "floats.xml",
+     {},
+     "Constants",
+     What::Value,
+     3.141592653589793 + 2.718281828459045},
     {"SwissKnifeHexLiteral", "floats.xml", {}, "HexFloat", What::Value, 17.5},
     {"SwissKnifeFloatDivision", "floats.xml", {}, "FloatDivision", What::Value, 3.5},
     // Booleans, enumerations, strings, registers
@@ -529,7 +546,7 @@ TEST(Constructs, WrittenValueReadsBackThroughCache) {
 
 struct CachingRow {
   const char* mode;
-  int readsAfterTwoReads;  // device reads for two reads in a row
+  int readsAfterTwoReads;      // device reads for two reads in a row
   int readsAfterWriteAndRead;  // device reads for a write followed by a read
 };
 
@@ -538,8 +555,9 @@ class Caching : public ::testing::TestWithParam<CachingRow> {};
 TEST_P(Caching, DecidesWhatReachesTheDevice) {
   const CachingRow& row = GetParam();
   genapi_test::LoadedMap map(genapi_test::Describe(
-      std::string("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode>"
-                  "<pPort>Device</pPort><Cachable>") +
+      std::string(
+          "<IntReg Name=\"R\"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+          "<pPort>Device</pPort><Cachable>") +
       row.mode + "</Cachable></IntReg>"));
   CIntegerPtr reg = map.Node("R");
   reg->GetValue();

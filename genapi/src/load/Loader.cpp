@@ -155,6 +155,16 @@ void Loader::BuildElement(pugi::xml_node xml) {
   if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
   FillSpec(spec_, kind, xml);
   Add(build(map_, spec_));
+  BuildAddressFormulas(xml);
+}
+
+void Loader::BuildAddressFormulas(pugi::xml_node xml) {
+  for (pugi::xml_node child : xml.children()) {
+    if (child.type() != pugi::node_element || LocalName(child.name()) != "IntSwissKnife") continue;
+    Spec spec;
+    FillSpec(spec, "IntSwissKnife", child);
+    Add(std::make_unique<IntSwissKnifeNode>(map_, spec));
+  }
 }
 
 void Loader::BuildStruct(pugi::xml_node xml) {
@@ -178,6 +188,7 @@ void Loader::BuildStruct(pugi::xml_node xml) {
     spec.elements.insert(spec.elements.end(), own.begin(), own.end());
     Add(build(map_, spec));
   }
+  BuildAddressFormulas(xml);
 }
 
 void Loader::BuildEnumeration(pugi::xml_node xml) {

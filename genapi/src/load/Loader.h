@@ -29,6 +29,8 @@ class Loader {
   void BuildElement(pugi::xml_node xml);
   void BuildStruct(pugi::xml_node xml);
   void BuildEnumeration(pugi::xml_node xml);
+  // IntSwissKnife elements inside a register are address terms and nodes of their own.
+  void BuildAddressFormulas(pugi::xml_node xml);
   void FillSpec(Spec& spec, std::string_view kind, pugi::xml_node xml) const;
   Node& Add(std::unique_ptr<Node> node);
   [[noreturn]] void Fail(pugi::xml_node xml, const std::string& what) const;

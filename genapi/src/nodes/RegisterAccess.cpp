@@ -43,6 +43,10 @@ void RegisterAccess::Load(Node& owner, const Spec& spec, EAccessMode defaultMode
       addresses_.push_back(*address);
     } else if (name == "pAddress") {
       pAddresses_.push_back(NodeRef{element.text, nullptr});
+    } else if (name == "IntSwissKnife") {
+      // A formula written inside the register adds to its address; the loader makes it a
+      // node of its own under its name.
+      pAddresses_.push_back(NodeRef{Trim(element.xml.attribute("Name").value()), nullptr});
     } else if (name == "pIndex") {
       Index index;
       index.index.name = element.text;
@@ -195,6 +199,7 @@ void RegisterAccess::Overwritten(std::uint64_t address, const std::uint8_t* data
 }
 
 EAccessMode RegisterAccess::Access() {
+  if (!port_) return NA;  // reading it says why
   PortNode& port = Port();
   EAccessMode mode = CombineAccess(mode_, port.Access());
   if (mode == NA || mode == NI) return mode;

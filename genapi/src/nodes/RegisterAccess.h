@@ -13,9 +13,9 @@ namespace impl {
 
 class PortNode;
 
-// The register part shared by every register kind: where the bytes are (Address, pAddress,
-// pIndex with Offset/pOffset, Length/pLength, pPort), the description's AccessMode and
-// Cachable, and the cached bytes.
+// The register part shared by every register kind: where the bytes are (the sum of Address,
+// pAddress and IntSwissKnife elements, plus pIndex times Offset/pOffset; Length/pLength;
+// pPort), the description's AccessMode and Cachable, and the cached bytes.
 class RegisterAccess {
  public:
   // Largest register the engine reads in one piece; a description asking for more is refused
