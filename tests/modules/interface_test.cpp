@@ -99,8 +99,8 @@ TEST_F(InterfaceTest, ReopenGivesANewMapAndTheOldOneStaysReadable) {
   ASSERT_TRUE(interface_->Close());
   ASSERT_TRUE(interface_->Open());
   EXPECT_NE(interface_->FeatureMap(), first);
-  EXPECT_TRUE(first->Features().empty());
-  EXPECT_EQ(first->XMLContent(), std::nullopt);
+  EXPECT_FALSE(first->Features().empty());
+  EXPECT_NE(first->XMLContent(), std::nullopt);
 }
 
 TEST_F(InterfaceTest, CloseClearsTheHandleOnlyOnSuccess) {

@@ -148,7 +148,7 @@ TEST_F(SystemOpen, RepeatedOpenRepeatsEveryStep) {
   ASSERT_TRUE(system.Open());
   EXPECT_NE(system.Interfaces(), firstList);
   EXPECT_NE(system.FeatureMap(), firstMap);
-  EXPECT_TRUE(firstMap->Features().empty());  // the host's old map stays usable
+  EXPECT_FALSE(firstMap->Features().empty());  // the host's old map stays usable
 }
 
 using SystemInfo = SimulatorTest;
@@ -323,7 +323,7 @@ TEST_F(SystemDestroy, ChildrenFailWithMissingEntryPointAfterwards) {
   EXPECT_EQ(Bodies(), (Lines{"Could not find the procedure 'TLGetInterfaceInfo'.",
                              "Could not find the procedure 'TLOpenInterface'.",
                              "Could not find the procedure 'IFClose'."}));
-  EXPECT_TRUE(map->Features().empty());
+  EXPECT_FALSE(map->Features().empty());
 }
 
 TEST_F(SystemDestroy, ChildrenInUseOnOtherThreadsMeanwhile) {
