@@ -16,6 +16,13 @@ using KdGenericDeviceAccess::CFeatureMap;
 using KdGenericDeviceAccess::detail::LibraryShare;
 using KdGenericDeviceAccess::detail::ProducerLibrary;
 
+// The producer stays loaded for the whole test program: it keeps its simulated world for the
+// life of the process, and unloading it between tests would only make that memory unreachable.
+const kdsim::Control& Producer() {
+  static const kdsim::Control* const control = new kdsim::Control(KDSIM_PRODUCER_PATH);
+  return *control;
+}
+
 // The producer loaded, initialised, with its transport layer open.
 class SimulatedPortTest : public kdga_test::LoggingTest {
  protected:
@@ -37,7 +44,7 @@ class SimulatedPortTest : public kdga_test::LoggingTest {
     return std::make_unique<CFeatureMap>(tl_, library_, std::move(mapping));
   }
 
-  kdsim::Control control_{KDSIM_PRODUCER_PATH};
+  const kdsim::Control& control_ = Producer();
   kdsim::PortControl ports_{control_};
   LibraryShare library_ = ProducerLibrary::Load(KDSIM_PRODUCER_PATH);
   GenTL::TL_HANDLE tl_ = nullptr;
