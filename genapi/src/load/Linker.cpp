@@ -13,7 +13,7 @@ namespace GenApi {
 namespace impl {
 
 namespace {
-enum LinkList { kChild = 0, kValue = 1, kDependentIn = 2, kDependentOut = 3 };
+enum LinkList { kChild = 0, kValue = 1, kDependentIn = 2, kDependentOut = 3, kCopy = 4 };
 
 // Adds target to list once per linking pass of one source node (stamp).
 bool FirstTime(Node& target, LinkList list, std::uint32_t stamp) {
@@ -22,8 +22,14 @@ bool FirstTime(Node& target, LinkList list, std::uint32_t stamp) {
   return true;
 }
 
+// Edges of nodes that copy their value (value edges first), by node index; empty for the rest,
+// whose value edges are their ValueChildren.
 struct Graph {
-  std::vector<std::vector<Node*>> edges;  // value and copy edges, by node index
+  std::vector<std::vector<Node*>> edges;
+  const std::vector<Node*>& Of(Node& node) const {
+    const auto& own = edges[node.index];
+    return own.empty() ? node.ValueChildren() : own;
+  }
 };
 
 std::string Line(const SourceText& source, const Node& node) {
@@ -48,7 +54,7 @@ void CheckGraph(NodeMap& map, const Graph& graph, const SourceText& source) {
     color[start->index] = kGray;
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      const auto& children = graph.edges[frame.node->index];
+      const auto& children = graph.Of(*frame.node);
       if (frame.next < children.size()) {
         Node* child = children[frame.next++];
         if (color[child->index] == kGray) {
@@ -87,10 +93,18 @@ void CheckGraph(NodeMap& map, const Graph& graph, const SourceText& source) {
 
 void Linker::Link(NodeMap& map, const SourceText& source) {
   const auto& nodes = map.Nodes();
-  Graph graph;
-  graph.edges.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->index = static_cast<std::uint32_t>(i);
 
+  // First every resolved edge, once per source, target and list; then each node's lists are
+  // filled at their final size (growing thousands of small vectors one by one is most of
+  // the cost of linking otherwise).
+  struct Edge {
+    Node* source;
+    Node* target;
+    LinkList list;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(nodes.size() * 4);
   for (const auto& owned : nodes) {
     Node& node = *owned;
     std::uint32_t stamp = map.NextMark();
@@ -99,26 +113,24 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
       if (!ref.node) ref.node = map.Find(ref.name);
       Node* target = ref.node;
       if (!target) return;  // not defined: raised when used, naming both
-      if (role != RefRole::Invalidator && FirstTime(*target, kChild, stamp)) {
-        node.Children().push_back(target);
-        target->Parents().push_back(&node);
-      }
+      if (role != RefRole::Invalidator && FirstTime(*target, kChild, stamp))
+        edges.push_back(Edge{&node, target, kChild});
       switch (role) {
         case RefRole::Value:
-          if (FirstTime(*target, kValue, stamp)) {
-            node.ValueChildren().push_back(target);
-            graph.edges[node.index].push_back(target);
-          }
-          if (FirstTime(*target, kDependentIn, stamp)) target->Dependents().push_back(&node);
+          if (FirstTime(*target, kValue, stamp)) edges.push_back(Edge{&node, target, kValue});
+          if (FirstTime(*target, kDependentIn, stamp))
+            edges.push_back(Edge{target, &node, kDependentIn});
           break;
         case RefRole::Invalidator:
-          if (FirstTime(*target, kDependentIn, stamp)) target->Dependents().push_back(&node);
+          if (FirstTime(*target, kDependentIn, stamp))
+            edges.push_back(Edge{target, &node, kDependentIn});
           break;
         case RefRole::Selected:
-          if (FirstTime(*target, kDependentOut, stamp)) node.Dependents().push_back(target);
+          if (FirstTime(*target, kDependentOut, stamp))
+            edges.push_back(Edge{&node, target, kDependentOut});
           break;
         case RefRole::Copy:
-          graph.edges[node.index].push_back(target);
+          edges.push_back(Edge{&node, target, kCopy});
           break;
         case RefRole::Feature:
         case RefRole::Alias:
@@ -126,6 +138,61 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
       }
     });
   }
+
+  std::vector<std::uint32_t> children(nodes.size()), parents(nodes.size()), values(nodes.size()),
+      dependents(nodes.size()), copies(nodes.size());
+  for (const Edge& edge : edges) {
+    switch (edge.list) {
+      case kChild:
+        ++children[edge.source->index];
+        ++parents[edge.target->index];
+        break;
+      case kValue:
+        ++values[edge.source->index];
+        break;
+      case kDependentIn:
+      case kDependentOut:
+        ++dependents[edge.source->index];
+        break;
+      case kCopy:
+        ++copies[edge.source->index];
+        break;
+    }
+  }
+  Graph graph;
+  graph.edges.resize(nodes.size());
+  for (const auto& node : nodes) {
+    std::uint32_t i = node->index;
+    node->Children().reserve(children[i]);
+    node->Parents().reserve(parents[i]);
+    node->ValueChildren().reserve(values[i]);
+    node->Dependents().reserve(dependents[i]);
+    if (copies[i]) graph.edges[i].reserve(values[i] + copies[i]);
+  }
+  for (const Edge& edge : edges) {
+    switch (edge.list) {
+      case kChild:
+        edge.source->Children().push_back(edge.target);
+        edge.target->Parents().push_back(edge.source);
+        break;
+      case kValue:
+        edge.source->ValueChildren().push_back(edge.target);
+        break;
+      case kDependentIn:
+      case kDependentOut:
+        edge.source->Dependents().push_back(edge.target);
+        break;
+      case kCopy:
+        graph.edges[edge.source->index].push_back(edge.target);
+        break;
+    }
+  }
+  // The search follows the value edges and, for the few nodes that copy their value, the
+  // copy edges too.
+  for (const auto& node : nodes)
+    if (!graph.edges[node->index].empty())
+      graph.edges[node->index].insert(graph.edges[node->index].begin(),
+                                      node->ValueChildren().begin(), node->ValueChildren().end());
   CheckGraph(map, graph, source);
   for (const auto& node : nodes) node->Linked();
 }

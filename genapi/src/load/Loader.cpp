@@ -130,9 +130,12 @@ void Loader::FillSpec(Spec& spec, std::string_view kind, pugi::xml_node xml) con
   spec.name = Trim(xml.attribute("Name").value());
   spec.source = &source_;
   spec.elements.clear();
+  spec.hasEmbeddedFormula = false;
   for (pugi::xml_node child : xml.children())
-    if (child.type() == pugi::node_element)
+    if (child.type() == pugi::node_element) {
       spec.elements.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
+      if (spec.elements.back().name == "IntSwissKnife") spec.hasEmbeddedFormula = true;
+    }
   if (spec.name.empty()) Fail(xml, std::string(kind) + " element without a Name");
 }
 
@@ -155,7 +158,7 @@ void Loader::BuildElement(pugi::xml_node xml) {
   if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
   FillSpec(spec_, kind, xml);
   Add(build(map_, spec_));
-  BuildAddressFormulas(xml);
+  if (spec_.hasEmbeddedFormula) BuildAddressFormulas(xml);
 }
 
 void Loader::BuildAddressFormulas(pugi::xml_node xml) {

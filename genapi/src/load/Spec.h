@@ -26,6 +26,7 @@ class Spec {
   std::uint32_t line = 0;
   pugi::xml_node xml;
   std::vector<Element> elements;
+  bool hasEmbeddedFormula = false;  // an IntSwissKnife element among them
 
   // Text of the last element of that name (later ones override), or empty.
   std::string_view Text(std::string_view elementName) const;

@@ -50,6 +50,58 @@ Node& NodeRef::Get(const Node& owner) const {
   return *node;
 }
 
+namespace {
+// The elements every node kind shares, read in one pass over the node's elements.
+enum class Common : std::uint8_t {
+  None,
+  DisplayName,
+  Description,
+  ToolTip,
+  DocuURL,
+  EventID,
+  Visibility,
+  ImposedAccessMode,
+  IsDeprecated,
+  Streamable,
+  PollingTime,
+  pIsImplemented,
+  pIsAvailable,
+  pIsLocked,
+  pAlias,
+  pCastAlias,
+  pInvalidator,
+};
+struct CommonName {
+  std::string_view name;
+  Common element;
+};
+constexpr CommonName kCommonNames[] = {
+    {"DisplayName", Common::DisplayName},
+    {"Description", Common::Description},
+    {"ToolTip", Common::ToolTip},
+    {"DocuURL", Common::DocuURL},
+    {"EventID", Common::EventID},
+    {"Visibility", Common::Visibility},
+    {"ImposedAccessMode", Common::ImposedAccessMode},
+    {"IsDeprecated", Common::IsDeprecated},
+    {"Streamable", Common::Streamable},
+    {"PollingTime", Common::PollingTime},
+    {"pIsImplemented", Common::pIsImplemented},
+    {"pIsAvailable", Common::pIsAvailable},
+    {"pIsLocked", Common::pIsLocked},
+    {"pAlias", Common::pAlias},
+    {"pCastAlias", Common::pCastAlias},
+    {"pInvalidator", Common::pInvalidator},
+};
+
+Common Classify(std::string_view name) {
+  for (const CommonName& entry : kCommonNames)
+    if (entry.name.size() == name.size() && entry.name[0] == name[0] && entry.name == name)
+      return entry.element;
+  return Common::None;
+}
+}  // namespace
+
 Node::Node(NodeMap& map, const Spec& spec)
     : map_(map),
       name_(spec.name),
@@ -60,29 +112,64 @@ Node::Node(NodeMap& map, const Spec& spec)
     outerXml_ = spec.xml.parent();
   std::string_view ns = spec.Attribute("NameSpace");
   nameSpace_ = EqualsNoCase(ns, "Standard") ? Standard : Custom;
-  displayName_ = spec.Text("DisplayName");
-  description_ = spec.Text("Description");
-  toolTip_ = spec.Text("ToolTip");
-  docuURL_ = spec.Text("DocuURL");
-  eventID_ = spec.Text("EventID");
-  if (auto text = spec.Text("Visibility"); !text.empty()) {
-    for (const auto& entry : kVisibilityNames)
-      if (EqualsNoCase(entry.text, text)) visibility_ = entry.visibility;
+  // Later elements win, as they do for every element read by name.
+  for (const Element& element : spec.elements) {
+    if (element.name.empty()) continue;
+    std::string_view text = element.text;
+    switch (Classify(element.name)) {
+      case Common::None:
+        break;
+      case Common::DisplayName:
+        displayName_ = text;
+        break;
+      case Common::Description:
+        description_ = text;
+        break;
+      case Common::ToolTip:
+        toolTip_ = text;
+        break;
+      case Common::DocuURL:
+        docuURL_ = text;
+        break;
+      case Common::EventID:
+        eventID_ = text;
+        break;
+      case Common::Visibility:
+        for (const auto& entry : kVisibilityNames)
+          if (EqualsNoCase(entry.text, text)) visibility_ = entry.visibility;
+        break;
+      case Common::ImposedAccessMode:
+        if (!text.empty()) imposedAccess_ = ParseAccess(text).value_or(RW);
+        break;
+      case Common::IsDeprecated:
+        if (!text.empty()) deprecated_ = ParseYesNo(text).value_or(false);
+        break;
+      case Common::Streamable:
+        if (!text.empty()) streamable_ = ParseYesNo(text).value_or(false);
+        break;
+      case Common::PollingTime:
+        if (!text.empty()) pollingTime_ = IntElement(spec, "PollingTime", -1);
+        break;
+      case Common::pIsImplemented:
+        if (!text.empty()) isImplemented_.name = text;
+        break;
+      case Common::pIsAvailable:
+        if (!text.empty()) isAvailable_.name = text;
+        break;
+      case Common::pIsLocked:
+        if (!text.empty()) isLocked_.name = text;
+        break;
+      case Common::pAlias:
+        if (!text.empty()) alias_.name = text;
+        break;
+      case Common::pCastAlias:
+        if (!text.empty()) castAlias_.name = text;
+        break;
+      case Common::pInvalidator:
+        if (!text.empty()) invalidators_.push_back(NodeRef{text, nullptr});
+        break;
+    }
   }
-  if (auto text = spec.Text("ImposedAccessMode"); !text.empty()) {
-    imposedAccess_ = ParseAccess(text).value_or(RW);
-  }
-  if (auto text = spec.Text("IsDeprecated"); !text.empty())
-    deprecated_ = ParseYesNo(text).value_or(false);
-  if (auto text = spec.Text("Streamable"); !text.empty())
-    streamable_ = ParseYesNo(text).value_or(false);
-  pollingTime_ = IntElement(spec, "PollingTime", -1);
-  ReadRef(spec, "pIsImplemented", isImplemented_);
-  ReadRef(spec, "pIsAvailable", isAvailable_);
-  ReadRef(spec, "pIsLocked", isLocked_);
-  ReadRef(spec, "pAlias", alias_);
-  ReadRef(spec, "pCastAlias", castAlias_);
-  invalidators_ = ReadRefs(spec, "pInvalidator");
 }
 
 Node::~Node() {
