@@ -92,6 +92,8 @@ struct FrameInfo {
   std::uint64_t timestamp = 0;
   bool incomplete = false;
   bool newData = false;
+  std::uint32_t offsetX = 0;  // region of interest the frame was taken with
+  std::uint32_t offsetY = 0;
 };
 
 struct Buffer : Module {

@@ -32,7 +32,7 @@ std::uint64_t NowNanoseconds() {
 }
 
 struct Geometry {
-  std::uint32_t width, height, pixelFormat;
+  std::uint32_t width, height, pixelFormat, offsetX, offsetY;
 };
 
 void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g) {
@@ -48,6 +48,8 @@ void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g) {
   FillPattern(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
   b.frame = FrameInfo{g.width, g.height,         g.pixelFormat, filled,
                       frameId, NowNanoseconds(), incomplete,    true};
+  b.frame.offsetX = g.offsetX;
+  b.frame.offsetY = g.offsetY;
   st.filling = nullptr;
   b.place = Place::Output;
   st.output.push_back(&b);
@@ -89,7 +91,7 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
     st.input.pop_front();
     b->place = Place::Filling;
     st.filling = b;
-    const Geometry geometry{cam.width, cam.height, cam.pixelFormat};
+    const Geometry geometry{cam.width, cam.height, cam.pixelFormat, cam.offsetX, cam.offsetY};
 
     // The frame's exposure and readout hold the buffer for one period.
     const Clock::time_point end = start + period;
