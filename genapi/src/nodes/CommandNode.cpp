@@ -25,9 +25,7 @@ void CommandNode::Execute(bool) {
 
 bool CommandNode::IsDone(bool) {
   Scope scope(Map());
-  EAccessMode mode = Access();
-  if (mode == NI || mode == NA)
-    ThrowAccess(std::string("not available (access mode ") + AccessModeName(mode) + ")");
+  RequireAvailable();
   Node* target = value_.Target(*this, false);
   // A literal or write-only command cannot be watched: it counts as done at once.
   if (!target || !target->Readable()) return true;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "nodemap/NodeMap.h"
-#include "nodes/IntegerBase.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -11,14 +10,8 @@ namespace impl {
 
 FloatBase::FloatBase(NodeMap& map, const Spec& spec) : Node(map, spec) {
   unit_ = spec.Text("Unit");
-  if (auto text = spec.Text("Representation"); !text.empty())
-    representation_ = ParseRepresentation(text);
-  if (auto text = spec.Text("DisplayNotation"); !text.empty()) {
-    if (EqualsNoCase(text, "Fixed"))
-      displayNotation_ = fnFixed;
-    else if (EqualsNoCase(text, "Scientific"))
-      displayNotation_ = fnScientific;
-  }
+  representation_ = ParseRepresentation(spec.Text("Representation"), _UndefinedRepresentation);
+  displayNotation_ = ParseDisplayNotation(spec.Text("DisplayNotation"), fnAutomatic);
   displayPrecision_ = IntElement(spec, "DisplayPrecision", 6);
 }
 
@@ -57,23 +50,15 @@ double FloatBase::GetValue(bool Verify, bool IgnoreCache) {
   return value;
 }
 
-namespace {
-void RequireAvailable(Node& node) {
-  EAccessMode mode = node.Access();
-  if (mode == NI || mode == NA)
-    node.ThrowAccess(std::string("not available (access mode ") + AccessModeName(mode) + ")");
-}
-}  // namespace
-
 double FloatBase::GetMin() {
   Scope scope(Map());
-  RequireAvailable(*this);
+  RequireAvailable();
   return FloatMin();
 }
 
 double FloatBase::GetMax() {
   Scope scope(Map());
-  RequireAvailable(*this);
+  RequireAvailable();
   return FloatMax();
 }
 
@@ -84,7 +69,7 @@ bool FloatBase::HasInc() {
 
 double FloatBase::GetInc() {
   Scope scope(Map());
-  RequireAvailable(*this);
+  RequireAvailable();
   if (!FloatHasInc()) ThrowLogic("has no increment");
   return FloatInc();
 }

@@ -12,12 +12,7 @@ namespace impl {
 
 FloatRegNode::FloatRegNode(NodeMap& map, const Spec& spec) : FloatBase(map, spec) {
   reg_.Load(*this, spec, RO, 0);
-  if (auto text = spec.Text("Endianess"); !text.empty()) {
-    if (EqualsNoCase(text, "BigEndian"))
-      endianess_ = BigEndian;
-    else if (EqualsNoCase(text, "LittleEndian"))
-      endianess_ = LittleEndian;
-  }
+  endianess_ = ParseEndianess(spec.Text("Endianess"), endianess_);
 }
 
 double FloatRegNode::EvalFloat(bool ignoreCache) {

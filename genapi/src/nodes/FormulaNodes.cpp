@@ -56,13 +56,7 @@ void ConverterCore::Load(Node& owner, const Spec& spec, bool integerArithmetic) 
   from_ = formulas_.Compile(owner, spec, "FormulaFrom");
   to_ = formulas_.Compile(owner, spec, "FormulaTo");
   if (spec.Has("pValue")) pValue_.name = spec.Text("pValue");
-  std::string_view slope = spec.Text("Slope");
-  if (EqualsNoCase(slope, "Increasing"))
-    slope_ = Increasing;
-  else if (EqualsNoCase(slope, "Decreasing"))
-    slope_ = Decreasing;
-  else if (EqualsNoCase(slope, "Varying"))
-    slope_ = Varying;
+  slope_ = ParseSlope(spec.Text("Slope"), Automatic);
 }
 
 void ConverterCore::VisitRefs(const Node::RefVisitor& visit) {

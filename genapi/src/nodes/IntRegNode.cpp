@@ -12,18 +12,8 @@ namespace impl {
 IntRegNode::IntRegNode(NodeMap& map, const Spec& spec, const Defaults& defaults)
     : IntegerBase(map, spec), endianess_(defaults.endianess), sign_(defaults.sign) {
   reg_.Load(*this, spec, defaults.mode, defaults.length);
-  if (auto text = spec.Text("Endianess"); !text.empty()) {
-    if (EqualsNoCase(text, "BigEndian"))
-      endianess_ = BigEndian;
-    else if (EqualsNoCase(text, "LittleEndian"))
-      endianess_ = LittleEndian;
-  }
-  if (auto text = spec.Text("Sign"); !text.empty()) {
-    if (EqualsNoCase(text, "Signed"))
-      sign_ = Signed;
-    else if (EqualsNoCase(text, "Unsigned"))
-      sign_ = Unsigned;
-  }
+  endianess_ = ParseEndianess(spec.Text("Endianess"), endianess_);
+  sign_ = ParseSign(spec.Text("Sign"), sign_);
   if (spec.Has("Bit")) {
     masked_ = true;
     lsb_ = msb_ = IntElement(spec, "Bit", 0);

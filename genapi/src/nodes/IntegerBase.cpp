@@ -8,27 +8,9 @@
 namespace GenApi {
 namespace impl {
 
-namespace {
-struct RepresentationName {
-  std::string_view text;
-  ERepresentation representation;
-};
-constexpr RepresentationName kRepresentations[] = {
-    {"Linear", Linear},         {"Logarithmic", Logarithmic}, {"Boolean", Boolean},
-    {"PureNumber", PureNumber}, {"HexNumber", HexNumber},     {"IPV4Address", IPV4Address},
-    {"MACAddress", MACAddress}};
-}  // namespace
-
-ERepresentation ParseRepresentation(std::string_view text) {
-  for (const auto& entry : kRepresentations)
-    if (EqualsNoCase(entry.text, text)) return entry.representation;
-  return _UndefinedRepresentation;
-}
-
 IntegerBase::IntegerBase(NodeMap& map, const Spec& spec) : Node(map, spec) {
   unit_ = spec.Text("Unit");
-  if (auto text = spec.Text("Representation"); !text.empty())
-    representation_ = ParseRepresentation(text);
+  representation_ = ParseRepresentation(spec.Text("Representation"), _UndefinedRepresentation);
 }
 
 ERepresentation IntegerBase::Representation() {
@@ -67,29 +49,21 @@ std::int64_t IntegerBase::GetValue(bool Verify, bool IgnoreCache) {
   return value;
 }
 
-namespace {
-void RequireAvailable(Node& node) {
-  EAccessMode mode = node.Access();
-  if (mode == NI || mode == NA)
-    node.ThrowAccess(std::string("not available (access mode ") + AccessModeName(mode) + ")");
-}
-}  // namespace
-
 std::int64_t IntegerBase::GetMin() {
   Scope scope(Map());
-  RequireAvailable(*this);
+  RequireAvailable();
   return IntMin();
 }
 
 std::int64_t IntegerBase::GetMax() {
   Scope scope(Map());
-  RequireAvailable(*this);
+  RequireAvailable();
   return IntMax();
 }
 
 std::int64_t IntegerBase::GetInc() {
   Scope scope(Map());
-  RequireAvailable(*this);
+  RequireAvailable();
   return IntInc();
 }
 

@@ -46,7 +46,5 @@ class IntegerBase : public Node, public IInteger {
   ERepresentation representation_ = _UndefinedRepresentation;
 };
 
-ERepresentation ParseRepresentation(std::string_view text);
-
 }  // namespace impl
 }  // namespace GenApi

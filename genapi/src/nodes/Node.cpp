@@ -4,44 +4,11 @@
 
 #include "GenICam/Exceptions.h"
 #include "load/SourceText.h"
-#include "nodemap/CallbackRegistry.h"
 #include "nodemap/NodeMap.h"
 #include "util/Text.h"
 
 namespace GenApi {
 namespace impl {
-
-namespace {
-struct AccessName {
-  std::string_view text;
-  EAccessMode mode;
-};
-constexpr AccessName kAccessNames[] = {{"RW", RW}, {"RO", RO}, {"WO", WO}, {"NA", NA}, {"NI", NI}};
-
-struct VisibilityName {
-  std::string_view text;
-  EVisibility visibility;
-};
-constexpr VisibilityName kVisibilityNames[] = {
-    {"Beginner", Beginner}, {"Expert", Expert}, {"Guru", Guru}, {"Invisible", Invisible}};
-
-std::optional<EAccessMode> ParseAccess(std::string_view text) {
-  for (const auto& entry : kAccessNames)
-    if (EqualsNoCase(entry.text, text)) return entry.mode;
-  return std::nullopt;
-}
-}  // namespace
-
-EAccessMode CombineAccess(EAccessMode a, EAccessMode b) {
-  if (a == _UndefinedAccesMode) return b;
-  if (b == _UndefinedAccesMode) return a;
-  if (a == NI || b == NI) return NI;
-  if (a == NA || b == NA) return NA;
-  if ((a == RO && b == WO) || (a == WO && b == RO)) return NA;
-  if (a == RO || b == RO) return RO;
-  if (a == WO || b == WO) return WO;
-  return RW;
-}
 
 Node& NodeRef::Get(const Node& owner) const {
   if (!node)
@@ -110,8 +77,7 @@ Node::Node(NodeMap& map, const Spec& spec)
       offset_(spec.xml.offset_debug()) {
   if (spec.xml.parent() && LocalName(spec.xml.parent().name()) == "StructReg")
     outerXml_ = spec.xml.parent();
-  std::string_view ns = spec.Attribute("NameSpace");
-  nameSpace_ = EqualsNoCase(ns, "Standard") ? Standard : Custom;
+  nameSpace_ = ParseNameSpace(spec.Attribute("NameSpace"), Custom);
   // Later elements win, as they do for every element read by name.
   for (const Element& element : spec.elements) {
     if (element.name.empty()) continue;
@@ -135,11 +101,10 @@ Node::Node(NodeMap& map, const Spec& spec)
         eventID_ = text;
         break;
       case Common::Visibility:
-        for (const auto& entry : kVisibilityNames)
-          if (EqualsNoCase(entry.text, text)) visibility_ = entry.visibility;
+        visibility_ = ParseVisibility(text, visibility_);
         break;
       case Common::ImposedAccessMode:
-        if (!text.empty()) imposedAccess_ = ParseAccess(text).value_or(RW);
+        imposedAccess_ = ParseAccessMode(text, RW);
         break;
       case Common::IsDeprecated:
         if (!text.empty()) deprecated_ = ParseYesNo(text).value_or(false);
@@ -280,12 +245,6 @@ INodeMap* Node::GetNodeMap() const {
   return &map_;
 }
 
-void Node::ImposeAccessMode(EAccessMode ImposedAccessMode) {
-  Scope scope(map_);
-  userAccess_ = ImposedAccessMode;
-  map_.NotifyChanged(*this);
-}
-
 void Node::ImposeVisibility(EVisibility ImposedVisibility) {
   Scope scope(map_);
   imposedVisibility_ = ImposedVisibility;
@@ -303,157 +262,6 @@ void Node::GetParents(NodeList_t& Parents) const {
 
 void Node::GetChildren(NodeList_t& Children) const {
   Children.assign(children_.begin(), children_.end());
-}
-
-namespace {
-void AppendElementProperties(pugi::xml_node xml, std::vector<std::string>& names) {
-  for (pugi::xml_attribute attribute : xml.attributes()) {
-    std::string_view name = LocalName(attribute.name());
-    if (name == "Name" || name == "NameSpace" || name == "MergePriority" || name == "ExposeStatic")
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
-  }
-  for (pugi::xml_node child : xml.children()) {
-    if (child.type() != pugi::node_element) continue;
-    std::string_view name = LocalName(child.name());
-    if (name == "StructEntry" || name == "EnumEntry") continue;
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
-  }
-}
-
-// Text and attributes of every child element of that name, tab-separated.
-bool CollectProperty(pugi::xml_node xml, std::string_view property, std::string& value,
-                     std::string& attributes) {
-  bool found = false;
-  for (pugi::xml_node child : xml.children()) {
-    if (child.type() != pugi::node_element || LocalName(child.name()) != property) continue;
-    if (found) {
-      value += '\t';
-      attributes += '\t';
-    }
-    found = true;
-    value += std::string(Trim(child.child_value()));
-    bool firstAttribute = true;
-    for (pugi::xml_attribute attribute : child.attributes()) {
-      if (!firstAttribute) attributes += ' ';
-      firstAttribute = false;
-      attributes += attribute.name();
-      attributes += '=';
-      attributes += attribute.value();
-    }
-  }
-  return found;
-}
-}  // namespace
-
-void Node::GetPropertyNames(gcstring_vector& PropertyNames) const {
-  std::vector<std::string> names;
-  AppendElementProperties(xml_, names);
-  if (outerXml_) AppendElementProperties(outerXml_, names);
-  PropertyNames.assign(names.begin(), names.end());
-}
-
-bool Node::GetProperty(const gcstring& PropertyName, gcstring& ValueStr,
-                       gcstring& AttributeStr) const {
-  ValueStr.clear();
-  AttributeStr.clear();
-  std::string_view property(PropertyName);
-  if (property == "Name") {
-    ValueStr = std::string(name_);
-    return true;
-  }
-  if (property == "NameSpace") {
-    ValueStr = nameSpace_ == Standard ? "Standard" : "Custom";
-    return true;
-  }
-  std::string value, attributes;
-  bool found = CollectProperty(xml_, property, value, attributes);
-  if (!found && outerXml_) found = CollectProperty(outerXml_, property, value, attributes);
-  ValueStr = std::move(value);
-  AttributeStr = std::move(attributes);
-  return found;
-}
-
-CallbackHandleType Node::RegisterCallback(CNodeCallback* pCallback) {
-  if (!pCallback) ThrowLogic("RegisterCallback: NULL pointer dereferenced");
-  Scope scope(map_);
-  std::shared_ptr<CNodeCallback> owned(pCallback,
-                                       [](CNodeCallback* callback) { callback->Destroy(); });
-  callbacks_.push_back(owned);
-  CallbackHandleType handle = reinterpret_cast<CallbackHandleType>(pCallback);
-  CallbackRegistry::Instance().Add(handle, this);
-  return handle;
-}
-
-bool Node::DeregisterCallback(CallbackHandleType hCallback) {
-  std::shared_ptr<CNodeCallback> removed;
-  {
-    Scope scope(map_);
-    auto it = std::find_if(callbacks_.begin(), callbacks_.end(), [&](const auto& callback) {
-      return reinterpret_cast<CallbackHandleType>(callback.get()) == hCallback;
-    });
-    if (it == callbacks_.end()) return false;
-    CallbackRegistry::Instance().Remove(hCallback);
-    removed = std::move(*it);
-    callbacks_.erase(it);
-  }
-  // Destroyed here, outside the lock, unless a callback run still holds it.
-  return true;
-}
-
-void Node::DestroyCallbacks() {
-  for (const auto& callback : callbacks_)
-    CallbackRegistry::Instance().Remove(reinterpret_cast<CallbackHandleType>(callback.get()));
-  callbacks_.clear();
-}
-
-EAccessMode Node::GetAccessMode() const {
-  Node& self = const_cast<Node&>(*this);
-  Scope scope(map_);
-  return self.Access();
-}
-
-EAccessMode Node::Access() {
-  if (accessValid_) return cachedAccess_;
-  EAccessMode mode = ComputeAccess();
-  if (!volatile_) {
-    cachedAccess_ = mode;
-    accessValid_ = true;
-  }
-  return mode;
-}
-
-bool Node::Flag(const NodeRef& ref) {
-  Node& target = ref.Get(*this);
-  if (!target.Readable()) return false;
-  if (target.IsFloatValued()) return target.EvalFloat(false) != 0.0;
-  return target.EvalInt(false) != 0;
-}
-
-EAccessMode Node::ComputeAccess() {
-  if (isImplemented_ && !Flag(isImplemented_)) return NI;
-  if (isAvailable_ && !Flag(isAvailable_)) return NA;
-  EAccessMode mode = OwnAccessMode();
-  if (mode == NI || mode == NA) return mode;
-  if (isLocked_ && Flag(isLocked_)) {
-    if (mode == RW)
-      mode = RO;
-    else if (mode == WO)
-      mode = NA;
-  }
-  mode = CombineAccess(mode, imposedAccess_);
-  return CombineAccess(mode, userAccess_);
-}
-
-void Node::RequireReadable() {
-  EAccessMode mode = Access();
-  if (!IsReadableMode(mode))
-    ThrowAccess(std::string("not readable (access mode ") + AccessModeName(mode) + ")");
-}
-
-void Node::RequireWritable() {
-  EAccessMode mode = Access();
-  if (!IsWritableMode(mode))
-    ThrowAccess(std::string("not writable (access mode ") + AccessModeName(mode) + ")");
 }
 
 std::int64_t Node::EvalInt(bool) {
@@ -491,23 +299,6 @@ void Node::VisitRefs(const RefVisitor& visit) {
   for (NodeRef& ref : invalidators_) visit(ref, RefRole::Invalidator);
   visit(alias_, RefRole::Alias);
   visit(castAlias_, RefRole::Alias);
-}
-
-const char* AccessModeName(EAccessMode mode) {
-  switch (mode) {
-    case NI:
-      return "NI";
-    case NA:
-      return "NA";
-    case WO:
-      return "WO";
-    case RO:
-      return "RO";
-    case RW:
-      return "RW";
-    default:
-      return "undefined";
-  }
 }
 
 }  // namespace impl

@@ -10,6 +10,7 @@
 #include "GenApi/INode.h"
 #include "GenApi/NodeCallback.h"
 #include "load/Spec.h"
+#include "nodes/EnumNames.h"
 #include "nodes/NodeRef.h"
 
 namespace GenApi {
@@ -87,9 +88,11 @@ class Node : public virtual INode {
   virtual ERepresentation Representation() { return _UndefinedRepresentation; }
   virtual std::string_view Unit() const { return {}; }
 
-  // Raises AccessException unless the node is readable / writable now.
+  // Raise AccessException unless the node is readable / writable / implemented and available
+  // now.
   void RequireReadable();
   void RequireWritable();
+  void RequireAvailable();
 
   // Graph building, by the linker.
   // Non-owning callable reference: the graph walks at load call it for every reference.
@@ -195,7 +198,6 @@ class Node : public virtual INode {
 };
 
 EAccessMode CombineAccess(EAccessMode a, EAccessMode b);
-const char* AccessModeName(EAccessMode mode);
 
 }  // namespace impl
 }  // namespace GenApi

@@ -10,21 +10,6 @@
 namespace GenApi {
 namespace impl {
 
-namespace {
-struct CachingName {
-  std::string_view text;
-  ECachingMode mode;
-};
-constexpr CachingName kCachingNames[] = {
-    {"NoCache", NoCache}, {"WriteThrough", WriteThrough}, {"WriteAround", WriteAround}};
-
-struct ModeName {
-  std::string_view text;
-  EAccessMode mode;
-};
-constexpr ModeName kModeNames[] = {{"RW", RW}, {"RO", RO}, {"WO", WO}};
-}  // namespace
-
 void RegisterAccess::Load(Node& owner, const Spec& spec, EAccessMode defaultMode,
                           std::int64_t defaultLength) {
   owner_ = &owner;
@@ -75,12 +60,9 @@ void RegisterAccess::Load(Node& owner, const Spec& spec, EAccessMode defaultMode
     } else if (name == "AccessMode") {
       // An unknown spelling leaves the register read-only: reading is harmless, a write the
       // description did not clearly allow is not.
-      mode_ = RO;
-      for (const auto& entry : kModeNames)
-        if (EqualsNoCase(entry.text, element.text)) mode_ = entry.mode;
+      mode_ = ParseAccessMode(element.text, RO);
     } else if (name == "Cachable") {
-      for (const auto& entry : kCachingNames)
-        if (EqualsNoCase(entry.text, element.text)) caching_ = entry.mode;
+      caching_ = ParseCachingMode(element.text, caching_);
     }
   }
 }
