@@ -316,6 +316,10 @@ const ReadRow kReads[] = {
     {"CategoryReadOnly", "misc.xml", {}, "Root", What::Access, Mode(RO)},
 };
 
+void PrintTo(const ReadRow& row, std::ostream* os) {
+  *os << row.label;
+}
+
 class ReadConstruct : public ::testing::TestWithParam<ReadRow> {};
 
 TEST_P(ReadConstruct, GivesExactValue) {

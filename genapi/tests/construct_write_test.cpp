@@ -160,6 +160,10 @@ const WriteRow kWrites[] = {
     {"FloatAboveMax", "floats.xml", {}, "FloatLiteral", 11.0, Failure::Range, {0, {}}},
 };
 
+void PrintTo(const WriteRow& row, std::ostream* os) {
+  *os << row.label;
+}
+
 class WriteConstruct : public ::testing::TestWithParam<WriteRow> {};
 
 TEST_P(WriteConstruct, WritesExactBytes) {

@@ -75,8 +75,12 @@ const LoadErrorRow kLoadErrors[] = {
      {"without a Name", "line"}},
     {"BadNumber",
      Describe("<IntReg Name=\"R\"><Address>zero</Address><Length>4</Length></IntReg>"),
-     {"'R'", "Address", "zero"}},
+     {"'R'", "Address", "zero", "line 3"}},
 };
+
+void PrintTo(const LoadErrorRow& row, std::ostream* os) {
+  *os << row.label;
+}
 
 class LoadErrors : public ::testing::TestWithParam<LoadErrorRow> {};
 

@@ -120,7 +120,13 @@ void Loader::Build(pugi::xml_node root) {
         pending.push_back(child);
       continue;
     }
-    BuildElement(xml);
+    try {
+      BuildElement(xml);
+    } catch (const GenICam::RuntimeException& error) {
+      // Every load error says where: those raised without a line get the element's.
+      if (std::string_view(error.what()).find("(line ") != std::string_view::npos) throw;
+      Fail(xml, error.what());
+    }
   }
 }
 
