@@ -8,6 +8,7 @@
 #include "GenTL.h"
 #include "core/CallLog.h"
 #include "core/State.h"
+#include "hostile/Lies.h"
 
 namespace kdsim {
 
@@ -19,6 +20,7 @@ GenTL::GC_ERROR RunEntryPoint(Ep ep, const CallArgs& args, Body&& body) noexcept
     Lock lock(StateMutex());
     State& s = Sim();
     if (auto injected = s.calls.Record(ep, args)) return *injected;
+    const hostile::CallScope call(ep, args);
     const GenTL::GC_ERROR rc = body(s, lock);
     JoinStoppedEngines(lock);
     return rc;

@@ -1,8 +1,11 @@
 #include "core/InfoValue.h"
 
+#include "hostile/Lies.h"
+
 namespace kdsim {
 
 GenTL::GC_ERROR Answer(const InfoValue& value, const InfoOut& out) {
+  if (const auto lie = hostile::CurrentLie()) return hostile::AnswerWithLie(value, out, *lie);
   if (out.size == nullptr) return GenTL::GC_ERR_INVALID_PARAMETER;
   if (out.type != nullptr) *out.type = value.Type();
   const std::size_t needed = value.Size();

@@ -8,6 +8,7 @@
 
 #include "GenTL.h"
 #include "core/InfoValue.h"
+#include "hostile/Lies.h"
 
 namespace kdsim {
 
@@ -22,7 +23,7 @@ inline GenTL::GC_ERROR UpdateSnapshot(std::vector<std::string>& snapshot,
 
 inline GenTL::GC_ERROR AnswerCount(std::size_t count, std::uint32_t* out) {
   if (out == nullptr) return GenTL::GC_ERR_INVALID_PARAMETER;
-  *out = static_cast<std::uint32_t>(count);
+  *out = hostile::CountToReport(count);
   return GenTL::GC_ERR_SUCCESS;
 }
 

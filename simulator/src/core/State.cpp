@@ -5,6 +5,7 @@
 #include <new>
 
 #include "GenTL.h"
+#include "hostile/Lies.h"
 
 namespace kdsim {
 namespace {
@@ -82,6 +83,7 @@ void ResetState(State& s) {
   s.initialized = false;
   s.world = DefaultWorld(ProducerPath());
   s.calls.ClearInjections();
+  hostile::ClearLies();
   s.calls.ClearCalls();
   s.supportedEvents = DefaultEventSupport();
   s.customBufferInfo = DefaultCustomBufferInfo();

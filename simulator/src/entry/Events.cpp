@@ -9,6 +9,7 @@
 #include "core/Export.h"
 #include "core/InfoValue.h"
 #include "entry/EventQueues.h"
+#include "hostile/Lies.h"
 
 using namespace GenTL;
 using namespace kdsim;
@@ -46,7 +47,7 @@ GC_ERROR TakeNewBuffer(Stream& st, void* pBuffer, std::size_t* piSize) {
   Buffer* b = st.output.front();
   st.output.pop_front();
   b->place = Place::Announced;
-  const EVENT_NEW_BUFFER_DATA data{b->handle, b->userPointer};
+  const EVENT_NEW_BUFFER_DATA data{hostile::BufferHandleToReport(b->handle), b->userPointer};
   std::memcpy(pBuffer, &data, sizeof data);
   *piSize = sizeof data;
   return GC_ERR_SUCCESS;
@@ -54,6 +55,12 @@ GC_ERROR TakeNewBuffer(Stream& st, void* pBuffer, std::size_t* piSize) {
 
 GC_ERROR TakeQueued(EventRegistration& reg, void* pBuffer, std::size_t* piSize) {
   const std::vector<std::uint8_t>& data = reg.queue.front();
+  if (const auto overfill = hostile::EventDataOverfill(*piSize, data.size())) {
+    std::memcpy(pBuffer, data.data(), overfill->copy);
+    *piSize = overfill->reported;
+    reg.queue.pop_front();
+    return GC_ERR_SUCCESS;
+  }
   if (*piSize < data.size()) {
     *piSize = data.size();
     return GC_ERR_BUFFER_TOO_SMALL;
