@@ -61,12 +61,12 @@ void AddImage(RegisterMap& map, std::uint64_t base, const void* data, std::size_
 
 const Description& DescriptionOf(Kind kind) {
   if (kind == Kind::Buffer) throw std::invalid_argument("buffers have no port description");
-  // Never destroyed: register maps point into them until the very end of the producer.
-  static const Description* const all[] = {
-      new Description(Build(Kind::System)), new Description(Build(Kind::Interface)),
-      new Description(Build(Kind::Device)), new Description(Build(Kind::RemotePort)),
-      new Description(Build(Kind::Stream))};
-  return *all[static_cast<int>(kind)];
+  // Destroyed when the producer is unloaded (a leak per load otherwise); register maps only
+  // read them from an entry point, and none runs then.
+  static const Description all[] = {Build(Kind::System), Build(Kind::Interface),
+                                    Build(Kind::Device), Build(Kind::RemotePort),
+                                    Build(Kind::Stream)};
+  return all[static_cast<int>(kind)];
 }
 
 void InstallDescription(RegisterMap& map, Kind kind) {
