@@ -61,8 +61,7 @@ void AddImage(RegisterMap& map, std::uint64_t base, const void* data, std::size_
 
 const Description& DescriptionOf(Kind kind) {
   if (kind == Kind::Buffer) throw std::invalid_argument("buffers have no port description");
-  // Destroyed when the producer is unloaded (a leak per load otherwise); register maps only
-  // read them from an entry point, and none runs then.
+  // Destroyed when the producer is unloaded; nothing reads them then.
   static const Description all[] = {Build(Kind::System), Build(Kind::Interface),
                                     Build(Kind::Device), Build(Kind::RemotePort),
                                     Build(Kind::Stream)};
