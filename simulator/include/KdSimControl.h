@@ -649,7 +649,10 @@ class Control {
 #define KDSIM_MODULE_TEXT_SIZE 64u
 
 // More camera registers of the remote device port (same block and rules as above; selector
-// values and settings persist with the device like the geometry).
+// values and settings persist with the device like the geometry). The offsets shift the region
+// of interest: width + offset x and height + offset y stay within the maximum, for the
+// registers and KdSimSetCameraGeometry alike (which keeps the offsets), and each delivered
+// buffer reports the offsets it was taken with (BUFFER_INFO_XOFFSET / _YOFFSET).
 #define KDSIM_REG_OFFSET_X 0x0134u              // width + offset x <= KDSIM_MAX_WIDTH, locked
 #define KDSIM_REG_OFFSET_Y 0x0138u              // height + offset y <= KDSIM_MAX_HEIGHT, locked
 #define KDSIM_REG_ACQUISITION_MODE 0x013Cu      // 0 Continuous, 1 SingleFrame, 2 MultiFrame
@@ -689,7 +692,9 @@ enum {
   KDSIM_URL_MISSING_FILE = 8,     // "file:///<dir>/KdSimMissing.xml", a file that never exists
   KDSIM_URL_EMPTY = 9,            // a URL of size 0: both calls answer size 0
   KDSIM_URL_TEXT = 10,            // the text given to KdSimSetPortURLText
-  KDSIM_URL_FORM_COUNT = 11,
+  KDSIM_URL_FILE_ZIP = 11,        // "file:///<dir>/<stem>.zip", the zip archive on disk (a
+                                  // file URL's extension means nothing to a consumer)
+  KDSIM_URL_FORM_COUNT = 12,
 };
 
 // GCGetPortURLInfo commands the producer answers besides URL_INFO_URL (the standard's values).

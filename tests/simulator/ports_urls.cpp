@@ -293,6 +293,15 @@ TEST_F(PortsUrlTest, FileFormWritesTheDescriptionUnderAPathWithABlank) {
     if (directory.empty()) directory = dir;
     EXPECT_EQ(dir, directory) << "one directory for all";
 
+    ASSERT_EQ(ports.SetUrlForm(p.kind, KDSIM_URL_FILE_ZIP), 0);
+    const std::string zipPath = PathOfFileUrl(Url(p.kind));
+    EXPECT_EQ(zipPath, dir + "/" + p.stem + ".zip");
+    const auto zipSize =
+        UrlInfo<std::uint64_t>(p.kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
+    ASSERT_TRUE(zipSize);
+    const auto zip = ReadRegisters(p.kind, KDSIM_DESCRIPTION_ZIP_BASE, *zipSize);
+    EXPECT_EQ(ReadFile(zipPath), std::string(zip.begin(), zip.end())) << "the archive, as is";
+
     ASSERT_EQ(ports.SetUrlForm(p.kind, KDSIM_URL_MISSING_FILE), 0);
     const std::string missing = PathOfFileUrl(Url(p.kind));
     EXPECT_EQ(missing, directory + "/KdSimMissing.xml");
@@ -315,6 +324,7 @@ TEST_F(PortsUrlTest, UrlInfoDescribesWhatTheUrlNames) {
       {"local plain", KDSIM_URL_LOCAL_XML, 0, KDSIM_DESCRIPTION_XML_BASE, true},
       {"local zipped", KDSIM_URL_LOCAL_ZIP, 0, KDSIM_DESCRIPTION_ZIP_BASE, true},
       {"file", KDSIM_URL_FILE, 2, std::nullopt, true},
+      {"file zipped", KDSIM_URL_FILE_ZIP, 2, std::nullopt, true},
       {"two fields", KDSIM_URL_TWO_FIELDS, 0, KDSIM_DESCRIPTION_XML_BASE, false},
       {"length 0", KDSIM_URL_LENGTH_ZERO, 0, KDSIM_DESCRIPTION_XML_BASE, true},
       {"unknown scheme", KDSIM_URL_UNKNOWN_SCHEME, 1, std::nullopt, false},

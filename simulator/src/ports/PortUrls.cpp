@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "ports/DescriptionFiles.h"
 #include "ports/Descriptions.h"
@@ -40,14 +41,22 @@ PortUrl LocalZip(const Description& d) {
   return Local(d.stem + ".zip", KDSIM_DESCRIPTION_ZIP_BASE, d.zip.size());
 }
 
-PortUrl File(const Description& d) {
+PortUrl OnDisk(const std::string& name, std::string_view content) {
   PortUrl u;
-  const std::string path = DescriptionFile(d.stem + ".xml", d.text);
+  const std::string path = DescriptionFile(name, content);
   u.text = FileUrl(path);
   u.scheme = kSchemeFile;
   u.fileName = path;
-  u.size = d.text.size();
+  u.size = content.size();
   return u;
+}
+
+PortUrl File(const Description& d) {
+  return OnDisk(d.stem + ".xml", d.text);
+}
+
+PortUrl FileZip(const Description& d) {
+  return OnDisk(d.stem + ".zip", {reinterpret_cast<const char*>(d.zip.data()), d.zip.size()});
 }
 
 PortUrl TwoFields(const Description& d) {
@@ -94,12 +103,12 @@ PortUrl Empty(const Description&) {
   return u;
 }
 
-// Indexed by form; KDSIM_URL_TEXT is answered from the choice itself.
+// Indexed by form; KDSIM_URL_TEXT (null here) is answered from the choice itself.
 PortUrl (*const kForms[])(const Description&) = {
-    LocalXml,       LocalZip,      File,      TwoFields,   LengthZero,
-    UpperExtension, UnknownScheme, BadCrcZip, MissingFile, Empty,
+    LocalXml,      LocalZip,  File,        TwoFields, LengthZero, UpperExtension,
+    UnknownScheme, BadCrcZip, MissingFile, Empty,     nullptr,    FileZip,
 };
-static_assert(sizeof kForms / sizeof kForms[0] == KDSIM_URL_TEXT);
+static_assert(sizeof kForms / sizeof kForms[0] == KDSIM_URL_FORM_COUNT);
 
 }  // namespace
 
