@@ -1,0 +1,86 @@
+// Dropping feature maps, streams and devices while the host still holds what came from them:
+// features keep their node map, buffers and events keep their stream's state, and calls on
+// objects whose module was closed or left its list reach the producer with what they hold.
+#include "LifetimeFixture.h"
+
+namespace kdga_test {
+namespace {
+
+TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
+  OpenEverything();
+  const auto temperature = held_.temperature;
+  held_ = {};
+  // A new Open builds new maps; the old one lives on in its feature, over the closed port.
+  ASSERT_TRUE(tree_.device->Close());
+  std::int32_t error = -1;
+  ASSERT_TRUE(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error));
+  log_->Clear();
+  EXPECT_EQ(temperature->GetName(), "DeviceTemperature");
+  (void)temperature->GetFloatValue();
+  EXPECT_EQ(Bodies(),
+            Lines{ErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort", "CTransportLayer Read")});
+  const auto current = Find(tree_.device->RemoteFeatureMap(), "DeviceTemperature");
+  ASSERT_NE(current, nullptr);
+  EXPECT_GT(current->GetFloatValue(), 0.0);
+}
+
+TEST_F(LifetimeTest, EntriesAndParentsOutliveEverythingElse) {
+  OpenEverything();
+  const auto entries = held_.pixelFormat->GetEnumerationNodes();
+  const auto parents = held_.gain->GetParents();
+  ASSERT_TRUE(entries.has_value() && !entries->empty());
+  ASSERT_TRUE(parents.has_value() && !parents->empty());
+  tree_ = {};
+  held_ = {};
+  // They keep their node map, and with it the producer, alive.
+  EXPECT_TRUE(ProducerLoaded());
+  for (const auto& entry : *entries) {
+    EXPECT_EQ(entry->FeatureType(), kdga::CFeatureTypeInfo::ENUMERATIONENTRY);
+    EXPECT_TRUE(entry->GetEnumEntryName().has_value());
+  }
+  EXPECT_TRUE(parents->front()->GetName().has_value());
+  EXPECT_EQ(Bodies(), Lines{});
+}
+
+TEST_F(LifetimeTest, BufferAndEventOutliveTheirStreamAndDeviceObjects) {
+  OpenEverything();
+  {
+    // The device leaves the interface's list; the host drops it and its stream.
+    kdsim::Control producer(producer_);
+    ASSERT_EQ(producer.RemoveDevice("SimDev0"), 0);
+  }
+  ASSERT_TRUE(tree_.interface->UpdateDevices(0));
+  tree_.device.reset();
+  tree_.stream.reset();
+  held_.remoteMap.reset();
+  log_->Clear();
+  // Still open at the producer: the buffer and the event work through the states they keep.
+  EXPECT_EQ(tree_.buffer->GetSize(), 4096u);
+  EXPECT_TRUE(tree_.buffer->Queue());
+  EXPECT_TRUE(tree_.buffer->IsQueued());
+  EXPECT_FALSE(held_.newBufferEvent->IsNewEventAvailable());
+  EXPECT_EQ(Bodies(), Lines{});
+}
+
+TEST_F(LifetimeTest, ObjectsOfAClosedAndReopenedDeviceUseTheirOldHandles) {
+  OpenEverything();
+  const auto oldStream = tree_.stream;
+  ASSERT_TRUE(tree_.device->Close());
+  std::int32_t error = -1;
+  ASSERT_TRUE(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error));
+  // The list holds new objects; the old stream and its buffer keep the handles they had.
+  ASSERT_EQ(tree_.device->Datastreams().size(), 1u);
+  EXPECT_NE(tree_.device->Datastreams().front(), oldStream);
+  log_->Clear();
+  EXPECT_EQ(tree_.buffer->GetSize(), 0u);
+  EXPECT_FALSE(oldStream->StartAcquisition());
+  EXPECT_FALSE(held_.deviceEvent->IsNewEventAvailable());
+  const auto invalid = GenTL::GC_ERR_INVALID_HANDLE;
+  EXPECT_EQ(Bodies(),
+            (Lines{ErrorLine(invalid, "DSGetBufferInfo", "CBuffer GetSize"),
+                   ErrorLine(invalid, "DSStartAcquisition", "CDataStream StartAcquisition"),
+                   ErrorLine(invalid, "EventGetInfo", "CEvent GetInfo")}));
+}
+
+}  // namespace
+}  // namespace kdga_test
