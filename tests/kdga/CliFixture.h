@@ -33,19 +33,4 @@ inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// Whether the simulated camera describes its features yet (the remote feature map is built
-// from the camera's description).
-inline bool RemoteHasFeatures() {
-  static const bool has = [] {
-    ToolRun run = RunKdga({"features", "--visibility", "guru", "--json"});
-    return run.exitCode == 0 && Json::Parse(run.out)["features"].Size() > 0;
-  }();
-  return has;
-}
-
-#define SKIP_WITHOUT_REMOTE_FEATURES()        \
-  if (!kdgatest::RemoteHasFeatures())         \
-  GTEST_SKIP() << "the simulated camera has " \
-                  "no feature description yet"
-
 }  // namespace kdgatest

@@ -39,7 +39,6 @@ TEST(Features, EveryModuleCanBeListed) {
 }
 
 TEST(Features, TreeShowsKindAccessValueAndEntries) {
-  SKIP_WITHOUT_REMOTE_FEATURES();
   auto json = RunJson({"features", "--visibility", "guru", "--json"});
   const Json* width = FindNode(json["features"], "Width");
   ASSERT_NE(width, nullptr);
@@ -66,7 +65,6 @@ TEST(Features, TreeShowsKindAccessValueAndEntries) {
 }
 
 TEST(GetSet, ReadAndWriteByKind) {
-  SKIP_WITHOUT_REMOTE_FEATURES();
   auto get = ExpectRun({"get", "Width", "Height", "PixelFormat"}, 0);
   EXPECT_TRUE(Contains(get.out, "Width = 640")) << get.out;
   EXPECT_TRUE(Contains(get.out, "PixelFormat = Mono8")) << get.out;

@@ -86,7 +86,6 @@ TEST(Grab, UnknownSettingStopsBeforeAcquiring) {
 }
 
 TEST(Grab, SettingsShapeTheFramesInEachWrittenFormat) {
-  SKIP_WITHOUT_REMOTE_FEATURES();
   struct Case {
     const char* format;
     int channels;
@@ -102,7 +101,6 @@ TEST(Grab, SettingsShapeTheFramesInEachWrittenFormat) {
 }
 
 TEST(Grab, NoFrameWithinTheTimeoutIsAnError) {
-  SKIP_WITHOUT_REMOTE_FEATURES();
   auto run = ExpectRun({"grab", "-n", "2", "--set", "TriggerMode=On", "--timeout", "300"}, 1);
   EXPECT_TRUE(Contains(run.err, "kdga: no frame arrived within 300 ms (0 of 2 frames grabbed)"))
       << run.err;

@@ -56,7 +56,6 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TEST(Readme, EveryCommandAndProgramWorks) {
-  SKIP_WITHOUT_REMOTE_FEATURES();
   TempDir scratch;
   fs::create_directories(scratch / "build");
   fs::create_directories(scratch / "home");
