@@ -1,0 +1,164 @@
+// Opening the whole module tree: every module builds its feature map from the description its
+// port names, in each form the producer can serve it, and the module features read what the
+// module reports through its own calls.
+#include <functional>
+
+#include "HostTest.h"
+
+namespace {
+
+using e2e::FeatureOf;
+using e2e::HostTest;
+using e2e::kdga::CFeatureMap;
+using e2e::kdga::CFeatureTypeInfo;
+
+struct ModuleMap {
+  const char* module;
+  std::int32_t kind;  // KDSIM_MODULE_...
+  std::function<std::shared_ptr<CFeatureMap>(const e2e::Tree&)> map;
+};
+
+const ModuleMap kModuleMaps[] = {
+    {"system", KDSIM_MODULE_SYSTEM, [](const e2e::Tree& t) { return t.system->FeatureMap(); }},
+    {"interface", KDSIM_MODULE_INTERFACE,
+     [](const e2e::Tree& t) { return t.interface->FeatureMap(); }},
+    {"device", KDSIM_MODULE_DEVICE, [](const e2e::Tree& t) { return t.device->FeatureMap(); }},
+    {"remote device", KDSIM_MODULE_REMOTE_DEVICE,
+     [](const e2e::Tree& t) { return t.device->RemoteFeatureMap(); }},
+    {"data stream", KDSIM_MODULE_STREAM, [](const e2e::Tree& t) { return t.stream->FeatureMap(); }},
+};
+
+struct UrlForm {
+  const char* what;
+  std::int32_t form;
+};
+
+void PrintTo(const UrlForm& form, std::ostream* out) {
+  *out << form.what;
+}
+
+class DescriptionForms : public HostTest, public testing::WithParamInterface<UrlForm> {};
+
+TEST_P(DescriptionForms, EveryModuleHasFeaturesAndItsDescription) {
+  const kdsim::PortControl ports(e2e::Camera());
+  for (const auto& module : kModuleMaps) {
+    ASSERT_EQ(ports.SetUrlForm(module.kind, GetParam().form), 0) << module.module;
+  }
+  const e2e::Tree& tree = OpenTree();
+  ASSERT_TRUE(tree.stream);
+  EXPECT_EQ(Bodies(), e2e::Lines{}) << "no strErrNoFeaturesDefined notice, no failure";
+  for (const auto& module : kModuleMaps) {
+    SCOPED_TRACE(module.module);
+    const auto map = module.map(tree);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->Features().empty());
+    EXPECT_EQ(map->XMLContent(), ports.DescriptionText(module.kind));
+    EXPECT_EQ(FeatureOf(*map, "Root").FeatureType(), CFeatureTypeInfo::CATEGORY);
+    EXPECT_FALSE(e2e::HasFeature(*map, "Device")) << "port nodes are no features";
+    for (const auto& feature : map->Features()) {
+      EXPECT_NE(feature->FeatureType(), CFeatureTypeInfo::INVALID) << *feature->GetName();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DescriptionForms,
+                         testing::Values(UrlForm{"local plain", KDSIM_URL_LOCAL_XML},
+                                         UrlForm{"local zipped", KDSIM_URL_LOCAL_ZIP},
+                                         UrlForm{"file with a blank in its path", KDSIM_URL_FILE}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HostTest, ABrokenDescriptionLeavesOnlyThatModuleWithoutFeatures) {
+  const kdsim::PortControl ports(e2e::Camera());
+  ASSERT_EQ(ports.SetUrlForm(KDSIM_MODULE_STREAM, KDSIM_URL_UPPER_EXTENSION), 0);
+  const e2e::Tree& tree = OpenTree();
+  ASSERT_TRUE(tree.stream);
+  EXPECT_EQ(Bodies(), e2e::Lines{"No features could be found for the module 'DataStream'."});
+  EXPECT_TRUE(tree.stream->FeatureMap()->Features().empty());
+  EXPECT_EQ(tree.stream->FeatureMap()->XMLContent(), std::nullopt);
+  EXPECT_FALSE(tree.device->RemoteFeatureMap()->Features().empty());
+}
+
+// A module feature against what the module's own call reports.
+struct ModuleFeature {
+  const char* module;
+  const char* feature;
+  std::function<std::optional<std::string>(const e2e::Tree&)> reported;
+};
+
+class ModuleFeatures : public HostTest, public testing::WithParamInterface<ModuleFeature> {};
+
+TEST_P(ModuleFeatures, ReadWhatTheModuleReports) {
+  const e2e::Tree& tree = OpenTree();
+  ASSERT_TRUE(tree.stream);
+  const ModuleFeature& row = GetParam();
+  std::shared_ptr<CFeatureMap> map;
+  for (const auto& module : kModuleMaps) {
+    if (std::string(module.module) == row.module) map = module.map(tree);
+  }
+  ASSERT_NE(map, nullptr);
+  auto& feature = FeatureOf(*map, row.feature);
+  const auto value = feature.FeatureType() == CFeatureTypeInfo::ENUMERATION
+                         ? feature.GetEnumerationValue()
+                         : feature.GetStringValue();
+  EXPECT_EQ(value, row.reported(tree));
+  EXPECT_EQ(Bodies(), e2e::Lines{});
+}
+
+const ModuleFeature kModuleFeatures[] = {
+    {"system", "TLID", [](const e2e::Tree& t) { return t.system->GetID(); }},
+    {"system", "TLVendorName", [](const e2e::Tree& t) { return t.system->GetVendor(); }},
+    {"system", "TLModelName", [](const e2e::Tree& t) { return t.system->GetModel(); }},
+    {"system", "TLPath", [](const e2e::Tree& t) { return t.system->GetPath(); }},
+    {"system", "InterfaceID",
+     [](const e2e::Tree& t) { return std::optional<std::string>(t.interface->GetID()); }},
+    {"interface", "InterfaceID",
+     [](const e2e::Tree& t) { return std::optional<std::string>(t.interface->GetID()); }},
+    {"interface", "InterfaceDisplayName",
+     [](const e2e::Tree& t) { return t.interface->GetDisplayName(); }},
+    {"interface", "DeviceID",
+     [](const e2e::Tree& t) { return std::optional<std::string>(t.device->GetID()); }},
+    {"device", "DeviceID",
+     [](const e2e::Tree& t) { return std::optional<std::string>(t.device->GetID()); }},
+    {"device", "DeviceModelName", [](const e2e::Tree& t) { return t.device->GetModel(); }},
+    {"device", "DeviceAccessStatus",
+     [](const e2e::Tree&) { return std::optional<std::string>("OpenReadWrite"); }},
+    {"device", "StreamID",
+     [](const e2e::Tree& t) { return std::optional<std::string>(t.stream->GetID()); }},
+    {"data stream", "StreamID",
+     [](const e2e::Tree& t) { return std::optional<std::string>(t.stream->GetID()); }},
+    {"remote device", "DeviceVendorName", [](const e2e::Tree& t) { return t.device->GetVendor(); }},
+    {"remote device", "DeviceSerialNumber",
+     [](const e2e::Tree& t) { return t.device->GetSerialNumber(); }},
+    {"remote device", "DeviceVersion", [](const e2e::Tree& t) { return t.device->GetVersion(); }},
+};
+
+void PrintTo(const ModuleFeature& row, std::ostream* out) {
+  *out << row.module << " " << row.feature;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleFeatures, testing::ValuesIn(kModuleFeatures),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HostTest, StreamFeaturesFollowTheAcquisition) {
+  ASSERT_TRUE(OpenTree().stream);
+  const auto map = tree_.stream->FeatureMap();
+  e2e::Acquisition acquisition(tree_.stream, 3);
+  ASSERT_TRUE(acquisition.Ready());
+  EXPECT_EQ(FeatureOf(*map, "StreamAnnouncedBufferCount").GetIntegerValue(), 3);
+  EXPECT_FALSE(FeatureOf(*map, "StreamIsGrabbing").GetBooleanValue());
+  ASSERT_TRUE(acquisition.Start());
+  EXPECT_TRUE(FeatureOf(*map, "StreamIsGrabbing").GetBooleanValue());
+  for (int i = 0; i < 5; ++i) {
+    const auto frame = acquisition.NextFrame(std::chrono::seconds(5));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(acquisition.Requeue(frame));
+  }
+  ASSERT_TRUE(acquisition.Stop());
+  const std::int64_t delivered = FeatureOf(*map, "StreamDeliveredFrameCount").GetIntegerValue();
+  EXPECT_GE(delivered, 5);
+  EXPECT_EQ(static_cast<std::uint64_t>(delivered), tree_.stream->GetDeliveredBuffers());
+  EXPECT_FALSE(FeatureOf(*map, "StreamIsGrabbing").GetBooleanValue());
+  EXPECT_EQ(Bodies(), e2e::Lines{});
+}
+
+}  // namespace
