@@ -1,0 +1,86 @@
+// Register writes the producer refuses: the feature operation returns false, the log holds the
+// port adapter's GenTL error line and the operation's caught-failure line, and the value the
+// host reads back is still the camera's.
+#include <functional>
+
+#include "HostTest.h"
+
+namespace {
+
+using e2e::HostTest;
+using e2e::kdga::CFeature;
+
+struct Write {
+  const char* feature;
+  const char* operation;
+  std::function<bool(CFeature&)> write;
+  std::function<void(CFeature&)> expectUnchanged;
+};
+
+void PrintTo(const Write& row, std::ostream* out) {
+  *out << row.operation << " " << row.feature;
+}
+
+const Write kWrites[] = {
+    {"Width", "SetIntegerValue", [](CFeature& f) { return f.SetIntegerValue(320); },
+     [](CFeature& f) { EXPECT_EQ(f.GetIntegerValue(), 640); }},
+    {"PixelFormat", "SetEnumerationValue",
+     [](CFeature& f) { return f.SetEnumerationValue("RGB8"); },
+     [](CFeature& f) { EXPECT_EQ(f.GetEnumerationValue(), "Mono8"); }},
+    {"Gain", "SetFloatValue", [](CFeature& f) { return f.SetFloatValue(12.0); },
+     [](CFeature& f) { EXPECT_DOUBLE_EQ(f.GetFloatValue(), 0.0); }},
+    {"DeviceUserID", "SetStringValue", [](CFeature& f) { return f.SetStringValue("cam1"); },
+     [](CFeature& f) { EXPECT_EQ(f.GetStringValue(), ""); }},
+    {"AcquisitionStop", "ExecuteCommand", [](CFeature& f) { return f.ExecuteCommand(); },
+     [](CFeature&) {}},
+};
+
+class RefusedWrite : public HostTest, public testing::WithParamInterface<Write> {
+ protected:
+  void ExpectRefused(std::int32_t code) {
+    const Write& row = GetParam();
+    log_->Clear();
+    EXPECT_FALSE(row.write(Remote(row.feature)));
+    EXPECT_EQ(Bodies(), e2e::RefusedWriteLines(code, row.operation));
+    log_->Clear();
+    row.expectUnchanged(Remote(row.feature));
+    EXPECT_EQ(Bodies(), e2e::Lines{});
+  }
+};
+
+TEST_P(RefusedWrite, ByADeviceOpenedReadOnly) {
+  ASSERT_TRUE(OpenTree(e2e::kAccessReadOnly).device);
+  ExpectRefused(e2e::kAccessDenied);
+}
+
+TEST_P(RefusedWrite, ByAnInjectedPortFailure) {
+  ASSERT_TRUE(OpenTree(e2e::kAccessControl).device);
+  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", e2e::kIoError, 0, 1), 0);
+  ExpectRefused(e2e::kIoError);
+  // The injection was for one call: the same write now goes through.
+  EXPECT_TRUE(GetParam().write(Remote(GetParam().feature)));
+  EXPECT_EQ(Bodies(), e2e::Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Remote, RefusedWrite, testing::ValuesIn(kWrites),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(HostTest, ARefusedGeometryWriteLeavesPayloadAndFramesAsTheyWere) {
+  ASSERT_TRUE(OpenTree(e2e::kAccessControl).stream);
+  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", e2e::kAccessDenied, 0, 1), 0);
+  log_->Clear();
+  EXPECT_FALSE(Remote("Width").SetIntegerValue(64));
+  EXPECT_EQ(Bodies(), e2e::RefusedWriteLines(e2e::kAccessDenied, "SetIntegerValue"));
+  log_->Clear();
+  EXPECT_EQ(Remote("PayloadSize").GetIntegerValue(), 640 * 480);
+  EXPECT_EQ(tree_.stream->GetPayloadSize(), 640u * 480u);
+  e2e::Acquisition acquisition(tree_.stream, 2);
+  ASSERT_TRUE(acquisition.Ready());
+  ASSERT_TRUE(acquisition.Start());
+  const auto frame = acquisition.NextFrame(std::chrono::seconds(5));
+  ASSERT_NE(frame, nullptr);
+  e2e::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
+  EXPECT_EQ(Bodies(), e2e::Lines{});
+}
+
+}  // namespace
