@@ -35,7 +35,27 @@ TEST(Features, EveryModuleCanBeListed) {
   for (const char* module : {"system", "interface", "device", "remote", "stream"}) {
     auto json = RunJson({"features", "--module", module, "--visibility", "guru", "--json"});
     EXPECT_EQ(json["module"].text, module);
+    EXPECT_GT(json["features"].Size(), 0u) << module;
   }
+}
+
+TEST(Features, EveryModuleReadsItsStandardFeatures) {
+  struct Case {
+    const char* module;
+    const char* feature;
+    const char* line;
+  } cases[] = {
+      {"system", "TLVendorName", "TLVendorName = KdSim\n"},
+      {"interface", "InterfaceID", "InterfaceID = SimIF0\n"},
+      {"device", "DeviceID", "DeviceID = SimDev0\n"},
+      {"stream", "StreamID", "StreamID = SimStream0\n"},
+      {"remote", "DeviceModelName", "DeviceModelName = SimCam\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExpectRun({"get", "--module", c.module, c.feature}, 0).out, c.line) << c.module;
+  }
+  EXPECT_EQ(ExpectRun({"exec", "--module", "system", "InterfaceUpdateList"}, 0).out,
+            "executed InterfaceUpdateList\n");
 }
 
 TEST(Features, TreeShowsKindAccessValueAndEntries) {
@@ -76,6 +96,30 @@ TEST(GetSet, ReadAndWriteByKind) {
   EXPECT_TRUE(Contains(set.out, "Width = 320")) << set.out;  // read back after the write
   EXPECT_TRUE(Contains(set.out, "\nPixelFormat = Mono16\n")) << set.out;
   ExpectRun({"exec", "AcquisitionStart"}, 0);
+}
+
+TEST(GetSet, ErrorsCarryTheCameraLimits) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"set", "Width=5000"}, "value 5000 for 'Width' is out of range: 1 to 4096"},
+      {{"set", "OffsetX=4096"}, "value 4096 for 'OffsetX' is out of range: 0 to 3456"},
+      {{"set", "Gain=30"}, "value 30 for 'Gain' is out of range: 0 to 24"},
+      {{"set", "PayloadSize=3"}, "feature 'PayloadSize' is not writable (read-only)"},
+      {{"set", "PixelFormat=Mono12"},
+       "bad value 'Mono12' for the enumeration feature 'PixelFormat': entries: Mono8, Mono16, "
+       "RGB8"},
+      {{"exec", "TriggerSoftware"},
+       "command 'TriggerSoftware' is not executable now (not available)"},
+      {{"set", "--module", "stream", "StreamIsGrabbing=1"},
+       "feature 'StreamIsGrabbing' is not writable (read-only)"},
+      {{"get", "--module", "stream", "StreamDelivered"},
+       "unknown feature 'StreamDelivered' on the data stream; closest: StreamDeliveredFrameCount"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExpectRun(c.args, 1).err, "kdga: " + c.message + "\n") << c.args.back();
+  }
 }
 
 }  // namespace
