@@ -70,7 +70,8 @@ void HostTest::TearDown() {
   Camera().Reset();
 }
 
-Tree& HostTest::OpenTree(std::int32_t access) {
+Tree& HostTest::OpenTree(std::int32_t access, kdga::StringMapping device,
+                         kdga::StringMapping remote) {
   tree_.system = std::make_shared<kdga::CSystem>(KDSIM_PRODUCER_PATH);
   if (!tree_.system->Open() || !tree_.system->UpdateInterfaces(kListTimeoutMs) ||
       !tree_.system->Interfaces() || tree_.system->Interfaces()->empty()) {
@@ -80,15 +81,15 @@ Tree& HostTest::OpenTree(std::int32_t access) {
   tree_.interface = tree_.system->Interfaces()->front();
   EXPECT_TRUE(tree_.interface->Open());
   EXPECT_TRUE(tree_.interface->UpdateDevices(kListTimeoutMs));
-  for (const auto& device : tree_.interface->Devices()) {
-    if (device->GetID() == "SimDev0") tree_.device = device;
+  for (const auto& candidate : tree_.interface->Devices()) {
+    if (candidate->GetID() == "SimDev0") tree_.device = candidate;
   }
   if (!tree_.device) {
     ADD_FAILURE() << "no device SimDev0";
     return tree_;
   }
   std::int32_t error = -1;
-  EXPECT_TRUE(tree_.device->Open(access, {}, {}, error));
+  EXPECT_TRUE(tree_.device->Open(access, std::move(device), std::move(remote), error));
   EXPECT_EQ(error, 0);
   if (tree_.device->Datastreams().empty()) {
     ADD_FAILURE() << "the device has no data stream";

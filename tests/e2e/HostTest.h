@@ -62,9 +62,11 @@ class HostTest : public kdga_test::LoggingTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Opens system, first interface, device SimDev0 with `access`, and its first stream, each
-  // step expected to succeed. The log keeps what the opening wrote.
-  Tree& OpenTree(std::int32_t access = kAccessExclusive);
+  // Opens system, first interface, device SimDev0 with `access` and the description
+  // transformations, and its first stream, each step expected to succeed. The log keeps what
+  // the opening wrote.
+  Tree& OpenTree(std::int32_t access = kAccessExclusive, kdga::StringMapping device = {},
+                 kdga::StringMapping remote = {});
   // A feature of the open device's remote map.
   kdga::CFeature& Remote(const std::string& name) const;
 
