@@ -161,4 +161,26 @@ TEST_F(HostTest, StreamFeaturesFollowTheAcquisition) {
   EXPECT_EQ(Bodies(), e2e::Lines{});
 }
 
+// The maps keep the producer loaded, so features used after their system is gone reach a closed
+// producer, which refuses, instead of unloaded code.
+TEST_F(HostTest, FeaturesKeptAfterTheirSystemIsDestroyedFailCleanly) {
+  ASSERT_TRUE(OpenTree().stream);
+  const auto remote = tree_.device->RemoteFeatureMap();
+  const auto stream = tree_.stream->FeatureMap();
+  tree_ = {};
+  log_->Clear();
+  EXPECT_FALSE(FeatureOf(*remote, "Width").SetIntegerValue(320));
+  EXPECT_EQ(FeatureOf(*remote, "DeviceTemperature").GetFloatValue(), 0.0);
+  EXPECT_NE(FeatureOf(*stream, "StreamID").GetStringValue(), "SimStream0");
+  const std::string refusedRead =
+      e2e::GenTLErrorLine(-1002, "GCReadPort", "CTransportLayer Read");  // not initialised
+  const auto lines = Bodies();
+  EXPECT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    EXPECT_TRUE(line == refusedRead ||
+                line.rfind("Exception in 'CFeature SetIntegerValue', error is '", 0) == 0)
+        << line;
+  }
+}
+
 }  // namespace
