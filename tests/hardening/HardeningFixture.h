@@ -49,7 +49,18 @@ inline std::string NoBufferLine(std::uint32_t handle) {
 }
 
 // How far a tree is opened.
-enum class Level { kCreated, kSystem, kInterface, kDeviceListed, kDevice, kStream, kBuffer };
+// How far a tree is opened. A listed module is in its parent's list, not opened; from kDevice
+// on, the tree's stream is the device's first one (opened from kStream on).
+enum class Level {
+  kCreated,
+  kSystem,
+  kInterfaceListed,
+  kInterface,
+  kDeviceListed,
+  kDevice,
+  kStream,
+  kBuffer
+};
 
 // One producer's module tree: system, its first interface, a device, its first stream and one
 // announced buffer, each present once its level is reached.
@@ -60,6 +71,7 @@ struct Tree {
   std::shared_ptr<kdga::CDataStream> stream;
   std::shared_ptr<kdga::CBuffer> buffer;
   kdga::BufferList buffers;
+  std::shared_ptr<kdga::CEvent> event;  // when a test registers one
 };
 
 class HardeningTest : public LoggingTest {
@@ -99,11 +111,12 @@ class HardeningTest : public LoggingTest {
       return ok;
     };
     if (level >= Level::kSystem && step(tree_.system->Open(), "CSystem Open") &&
-        level >= Level::kInterface &&
+        level >= Level::kInterfaceListed &&
         step(tree_.system->UpdateInterfaces(0) && !tree_.system->Interfaces()->empty(),
              "CSystem UpdateInterfaces")) {
       tree_.interface = tree_.system->Interfaces()->front();
-      if (step(tree_.interface->Open(), "CInterface Open") && level >= Level::kDeviceListed &&
+      if (level >= Level::kInterface && step(tree_.interface->Open(), "CInterface Open") &&
+          level >= Level::kDeviceListed &&
           step(tree_.interface->UpdateDevices(0), "CInterface UpdateDevices")) {
         for (const auto& device : tree_.interface->Devices()) {
           if (device->GetID() == deviceID) tree_.device = device;
@@ -112,9 +125,10 @@ class HardeningTest : public LoggingTest {
           std::int32_t error = -1;
           if (step(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error),
                    "CDevice Open") &&
-              level >= Level::kStream && step(!tree_.device->Datastreams().empty(), "stream")) {
+              step(!tree_.device->Datastreams().empty(), "stream")) {
             tree_.stream = tree_.device->Datastreams().front();
-            if (step(tree_.stream->Open(), "CDataStream Open") && level >= Level::kBuffer) {
+            if (level >= Level::kStream && step(tree_.stream->Open(), "CDataStream Open") &&
+                level >= Level::kBuffer) {
               tree_.buffer = tree_.stream->CreateBuffer(4096);
               if (step(tree_.buffer != nullptr, "CDataStream CreateBuffer")) {
                 tree_.buffers.push_back(tree_.buffer);

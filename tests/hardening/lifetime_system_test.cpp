@@ -127,7 +127,7 @@ struct Holder {
 const Holder kHolders[] = {
     {"Buffer",
      [](Tree& t, HeldObjects& h) {
-       t = Tree{nullptr, nullptr, nullptr, nullptr, t.buffer, {}};
+       t = Tree{nullptr, nullptr, nullptr, nullptr, t.buffer, {}, nullptr};
        h = {};
      },
      true},
@@ -153,7 +153,7 @@ const Holder kHolders[] = {
     // their Opens built keep it.
     {"InterfaceDeviceAndStream",
      [](Tree& t, HeldObjects& h) {
-       t = Tree{nullptr, t.interface, t.device, t.stream, nullptr, {}};
+       t = Tree{nullptr, t.interface, t.device, t.stream, nullptr, {}, nullptr};
        h = {};
      },
      true},
@@ -208,8 +208,11 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   stop.store(true);
   caller.join();
+  // While the system closes, the producer refuses handles it has closed (-1006), then answers
+  // as uninitialised (-1002); after that the parent chain finds no library.
   for (const std::string& line : Bodies()) {
     const bool expected = line.rfind("Could not find the procedure", 0) == 0 ||
+                          line.rfind("Error '-1006' after execution", 0) == 0 ||
                           line.rfind("Error '-1002' after execution", 0) == 0;
     EXPECT_TRUE(expected) << line;
   }
