@@ -85,7 +85,6 @@ class Acquisition {
 
   // Whether construction announced, registered and queued everything.
   bool Ready() const { return ready_; }
-  const kdga::BufferList& Buffers() const { return buffers_; }
   bool Start();
   bool Stop();
   // The next filled buffer, or nullptr when none arrived within `timeout`.
