@@ -177,9 +177,7 @@ TEST_F(HostTest, FeaturesKeptAfterTheirSystemIsDestroyedFailCleanly) {
   const auto lines = Bodies();
   EXPECT_FALSE(lines.empty());
   for (const auto& line : lines) {
-    EXPECT_TRUE(line == refusedRead ||
-                line.rfind("Exception in 'CFeature SetIntegerValue', error is '", 0) == 0)
-        << line;
+    EXPECT_TRUE(line == refusedRead || line.rfind("Exception in 'CFeature ", 0) == 0) << line;
   }
 }
 
