@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "formula/Formula.h"
 #include "formula/Functions.h"
@@ -47,10 +48,20 @@ constexpr BinaryOperator kBinaryOperators[] = {
     {TokenKind::Percent, 10, Category::Arithmetic, Op::ModInt, Op::ModFloat},
 };
 
+constexpr std::size_t kTokenKinds = static_cast<std::size_t>(TokenKind::NotEqual) + 1;
+
+// Operator of each token kind, looked up once per token while compiling.
+struct BinaryTable {
+  const BinaryOperator* byKind[kTokenKinds] = {};
+  constexpr BinaryTable() {
+    for (const BinaryOperator& op : kBinaryOperators)
+      byKind[static_cast<std::size_t>(op.token)] = &op;
+  }
+};
+constexpr BinaryTable kBinaryTable;
+
 const BinaryOperator* FindBinary(TokenKind kind) {
-  for (const BinaryOperator& op : kBinaryOperators)
-    if (op.token == kind) return &op;
-  return nullptr;
+  return kBinaryTable.byKind[static_cast<std::size_t>(kind)];
 }
 
 std::uint32_t Offset(std::size_t position) {
@@ -264,15 +275,17 @@ class Compiler {
   // A name followed by '(' that is a function calls it; otherwise the longest variable
   // name found at this place wins, then the constants.
   Kind Name(const Token& token) {
-    const std::string word = text_.substr(token.position, token.length);
+    const std::string_view word = std::string_view(text_).substr(token.position, token.length);
     if (const Function* function = FindFunction(word); function && OpenParenFollows(token))
       return Call(*function, token);
 
+    const std::string_view rest = std::string_view(text_).substr(token.position);
     std::size_t best = names_.size();
     std::size_t bestLength = 0;
     for (std::size_t k = 0; k < names_.size(); ++k) {
       const std::string& name = names_[k];
-      if (name.size() <= bestLength || text_.compare(token.position, name.size(), name) != 0)
+      if (name.size() <= bestLength || name.size() > rest.size() || name[0] != rest[0] ||
+          rest.compare(0, name.size(), name) != 0)
         continue;
       const std::size_t end = token.position + name.size();
       if (end < text_.size() && IsNameChar(text_[end])) continue;
@@ -292,8 +305,9 @@ class Compiler {
       in.operand.f = constant->value;
       return Kind::Float;
     }
-    if (FindFunction(word)) throw FormulaError("function " + word + " needs '('", token.position);
-    throw FormulaError("unknown name '" + word + "'", token.position);
+    if (FindFunction(word))
+      throw FormulaError("function " + std::string(word) + " needs '('", token.position);
+    throw FormulaError("unknown name '" + std::string(word) + "'", token.position);
   }
 
   bool OpenParenFollows(const Token& token) const {

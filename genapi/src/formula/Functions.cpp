@@ -30,15 +30,25 @@ constexpr Constant kConstants[] = {
     {"E", 2.71828182845904523536},
 };
 
+// Every built-in name is in capitals and short: most variable names are rejected by the
+// first test, without a comparison.
+constexpr std::size_t kLongestName = 5;
+
+bool MayBeBuiltIn(std::string_view name) {
+  return !name.empty() && name.size() <= kLongestName && name[0] >= 'A' && name[0] <= 'Z';
+}
+
 }  // namespace
 
-const Function* FindFunction(const std::string& name) {
+const Function* FindFunction(std::string_view name) {
+  if (!MayBeBuiltIn(name)) return nullptr;
   for (const Function& f : kFunctions)
     if (name == f.name) return &f;
   return nullptr;
 }
 
-const Constant* FindConstant(const std::string& name) {
+const Constant* FindConstant(std::string_view name) {
+  if (!MayBeBuiltIn(name)) return nullptr;
   for (const Constant& c : kConstants)
     if (name == c.name) return &c;
   return nullptr;

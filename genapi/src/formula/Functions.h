@@ -1,7 +1,7 @@
 // The built-in functions and constants a formula may name.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "formula/Program.h"
 
@@ -25,13 +25,13 @@ struct Function {
 };
 
 // Names are matched exactly: the standard spells them in capitals.
-const Function* FindFunction(const std::string& name);
+const Function* FindFunction(std::string_view name);
 
 struct Constant {
   const char* name;
   double value;
 };
-const Constant* FindConstant(const std::string& name);
+const Constant* FindConstant(std::string_view name);
 
 }  // namespace detail
 }  // namespace formula

@@ -29,6 +29,33 @@ constexpr Punctuator kPunctuators[] = {
     {"=", TokenKind::Equal},
 };
 
+// The punctuators that start with each character, longest first, so that a token is
+// found with one index and at most two comparisons.
+struct PunctuatorTable {
+  static constexpr std::size_t kMaxPerStart = 4;  // "<<" "<=" "<>" "<"
+  const Punctuator* byStart[128][kMaxPerStart] = {};
+
+  constexpr PunctuatorTable() {
+    for (const Punctuator& p : kPunctuators) {
+      const Punctuator** slot = byStart[static_cast<unsigned char>(p.text[0])];
+      std::size_t k = 0;
+      while (slot[k] != nullptr) ++k;
+      slot[k] = &p;
+    }
+  }
+
+  const Punctuator* Match(char c, char next) const {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 128) return nullptr;
+    for (const Punctuator* p : byStart[u]) {
+      if (p == nullptr) break;
+      if (p->text[1] == '\0' || p->text[1] == next) return p;
+    }
+    return nullptr;
+  }
+};
+constexpr PunctuatorTable kPunctuatorTable;
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -97,14 +124,13 @@ Token Lexer::Scan() {
     pos_ = end;
     return token;
   }
-  for (const Punctuator& p : kPunctuators) {
-    const std::size_t n = p.text[1] == '\0' ? 1 : 2;
-    if (c == p.text[0] && (n == 1 || (pos_ + 1 < text_.size() && text_[pos_ + 1] == p.text[1]))) {
-      token.kind = p.kind;
-      token.length = n;
-      pos_ += n;
-      return token;
-    }
+  const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+  if (const Punctuator* p = kPunctuatorTable.Match(c, next)) {
+    const std::size_t n = p->text[1] == '\0' ? 1 : 2;
+    token.kind = p->kind;
+    token.length = n;
+    pos_ += n;
+    return token;
   }
   throw FormulaError("unexpected character " + Describe(c), pos_);
 }

@@ -39,7 +39,7 @@ enum class TokenKind : std::uint8_t {
   LessEqual,
   GreaterEqual,
   Equal,
-  NotEqual,
+  NotEqual,  // stays last: tables are indexed by kind
 };
 
 struct Token {
