@@ -23,7 +23,8 @@
 //   result and ends the operation. Both end it by throwing ReportedFailure, which the handler
 //   turns into the neutral result without a second line.
 // - Any other failure escaping the body gets the caught-failure line with the context text.
-// - Info queries: QueryInfoString / QueryInfoNumber<T> / QueryInfoFlag / QueryInfoSize take the
+// - Info queries: QueryInfoString / QueryInfoNumber<T> / QueryInfoFlag / QueryInfoSize (or
+//   QueryInfoValue<kind>, which picks one of the fixed-width ones) take the
 //   entry point, the context text, the info command, then the arguments that precede the
 //   command in the entry point's signature (handles, child ID):
 //     QueryInfoString(info, kContext, GenTL::INTERFACE_INFO_DISPLAYNAME, tl, id.c_str());
@@ -184,6 +185,24 @@ template <typename Function, typename... Lead>
 std::uint64_t QueryInfoSize(const EntryPoint<Function>& entry, std::string_view context,
                             std::int32_t command, Lead... lead) {
   return static_cast<std::uint64_t>(QueryInfoNumber<std::size_t>(entry, context, command, lead...));
+}
+
+// How a fixed-width info value is read: as a 64-bit number, a size, a flag or an address.
+enum class InfoValue { kUInt64, kSize, kFlag, kAddress };
+
+template <InfoValue kind, typename Function, typename... Lead>
+auto QueryInfoValue(const EntryPoint<Function>& entry, std::string_view context,
+                    std::int32_t command, Lead... lead) {
+  if constexpr (kind == InfoValue::kUInt64) {
+    return QueryInfoNumber<std::uint64_t>(entry, context, command, lead...);
+  } else if constexpr (kind == InfoValue::kSize) {
+    return QueryInfoSize(entry, context, command, lead...);
+  } else if constexpr (kind == InfoValue::kFlag) {
+    return QueryInfoFlag(entry, context, command, lead...);
+  } else {
+    return reinterpret_cast<void*>(
+        QueryInfoNumber<std::uintptr_t>(entry, context, command, lead...));
+  }
 }
 
 // The entry points of one child-list update, e.g. TLUpdateInterfaceList, TLGetNumInterfaces

@@ -5,6 +5,7 @@
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess {
@@ -41,18 +42,11 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
   static constexpr std::string_view kContext = "CDataStream Open";
   return RunOperation(kContext, [&] {
     const LibraryShare library = state_->Library();
-    const auto openStream =
-        RequireEntryPoint<GenTL::PDevOpenDataStream>(library, "DevOpenDataStream");
-    GenTL::DS_HANDLE stream = nullptr;
-    openStream.Call(kContext, state_->device->handle.load(), state_->id.c_str(), &stream);
-    state_->handle = stream;
-
-    const auto featureMap =
-        std::make_shared<CFeatureMap>(stream, library, std::move(xmlTransformation));
-    std::atomic_store(&featureMap_, featureMap);
-    if (featureMap->Features().empty()) {
-      detail::LogMessage("strErrNoFeaturesDefined", {"DataStream"});
-    }
+    const GenTL::DS_HANDLE stream = detail::OpenChildModule<GenTL::PDevOpenDataStream>(
+        library, "DevOpenDataStream", kContext, state_->device->handle.load(), state_->id,
+        state_->handle);
+    detail::PublishFeatureMap(featureMap_, stream, library, std::move(xmlTransformation),
+                              "DataStream");
     return true;
   });
 }
@@ -60,10 +54,7 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
 bool CDataStream::Close() {
   static constexpr std::string_view kContext = "CDataStream Close";
   return RunOperation(kContext, [&] {
-    const LibraryShare library = state_->Library();
-    const auto close = RequireEntryPoint<GenTL::PDSClose>(library, "DSClose");
-    close.Call(kContext, state_->handle.load());
-    state_->handle = nullptr;
+    detail::CloseModule<GenTL::PDSClose>(state_->Library(), "DSClose", kContext, state_->handle);
     return true;
   });
 }

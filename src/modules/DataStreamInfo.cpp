@@ -12,8 +12,7 @@ using detail::RunOperation;
 
 namespace {
 
-// How the value of one info command is read.
-enum class StreamValue { kUInt64, kSize, kFlag };
+using detail::InfoValue;
 
 // Runs `query(getInfo, streamHandle)` inside the operation's handler. GenTL errors carry
 // `callContext`, caught failures `caughtContext` (they differ for one getter only).
@@ -27,74 +26,68 @@ auto QueryStreamInfo(const detail::DataStreamState& state, std::string_view call
   });
 }
 
-template <StreamValue kind>
+template <InfoValue kind>
 auto StreamInfo(const detail::DataStreamState& state, std::string_view callContext,
                 std::int32_t command, std::string_view caughtContext = {}) {
   if (caughtContext.empty()) caughtContext = callContext;
   return QueryStreamInfo(
       state, callContext, caughtContext,
       [command](const auto& getInfo, std::string_view context, GenTL::DS_HANDLE stream) {
-        if constexpr (kind == StreamValue::kUInt64) {
-          return detail::QueryInfoNumber<std::uint64_t>(getInfo, context, command, stream);
-        } else if constexpr (kind == StreamValue::kSize) {
-          return detail::QueryInfoSize(getInfo, context, command, stream);
-        } else {
-          return detail::QueryInfoFlag(getInfo, context, command, stream);
-        }
+        return detail::QueryInfoValue<kind>(getInfo, context, command, stream);
       });
 }
 
 }  // namespace
 
 std::uint64_t CDataStream::GetDeliveredBuffers() {
-  return StreamInfo<StreamValue::kUInt64>(*state_, "CDataStream GetDeliveredBuffers",
-                                          GenTL::STREAM_INFO_NUM_DELIVERED);
+  return StreamInfo<InfoValue::kUInt64>(*state_, "CDataStream GetDeliveredBuffers",
+                                        GenTL::STREAM_INFO_NUM_DELIVERED);
 }
 
 std::uint64_t CDataStream::GetLostFrames() {
-  return StreamInfo<StreamValue::kUInt64>(*state_, "CDataStream GetLostFrames",
-                                          GenTL::STREAM_INFO_NUM_UNDERRUN);
+  return StreamInfo<InfoValue::kUInt64>(*state_, "CDataStream GetLostFrames",
+                                        GenTL::STREAM_INFO_NUM_UNDERRUN);
 }
 
 std::uint64_t CDataStream::GetAnnouncedBuffers() {
-  return StreamInfo<StreamValue::kSize>(*state_, "CDataStream GetAnnouncedBuffers",
-                                        GenTL::STREAM_INFO_NUM_ANNOUNCED);
+  return StreamInfo<InfoValue::kSize>(*state_, "CDataStream GetAnnouncedBuffers",
+                                      GenTL::STREAM_INFO_NUM_ANNOUNCED);
 }
 
 std::uint64_t CDataStream::GetQueuedBuffers() {
-  return StreamInfo<StreamValue::kSize>(*state_, "CDataStream GetQueuedBuffers",
-                                        GenTL::STREAM_INFO_NUM_QUEUED);
+  return StreamInfo<InfoValue::kSize>(*state_, "CDataStream GetQueuedBuffers",
+                                      GenTL::STREAM_INFO_NUM_QUEUED);
 }
 
 std::uint64_t CDataStream::GetAwaitingDeliveryBuffers() {
-  return StreamInfo<StreamValue::kSize>(*state_, "CDataStream GetAwaitingDeliveryBuffers",
-                                        GenTL::STREAM_INFO_NUM_AWAIT_DELIVERY);
+  return StreamInfo<InfoValue::kSize>(*state_, "CDataStream GetAwaitingDeliveryBuffers",
+                                      GenTL::STREAM_INFO_NUM_AWAIT_DELIVERY);
 }
 
 std::uint64_t CDataStream::GetStartedFrames() {
-  return StreamInfo<StreamValue::kUInt64>(*state_, "CDataStream GetStartedFrames",
-                                          GenTL::STREAM_INFO_NUM_STARTED);
+  return StreamInfo<InfoValue::kUInt64>(*state_, "CDataStream GetStartedFrames",
+                                        GenTL::STREAM_INFO_NUM_STARTED);
 }
 
 std::uint64_t CDataStream::GetPayloadSize() {
-  return StreamInfo<StreamValue::kSize>(*state_, "CDataStream GetPayloadSize",
-                                        GenTL::STREAM_INFO_PAYLOAD_SIZE);
+  return StreamInfo<InfoValue::kSize>(*state_, "CDataStream GetPayloadSize",
+                                      GenTL::STREAM_INFO_PAYLOAD_SIZE);
 }
 
 std::uint64_t CDataStream::GetMinimumBufferCount() {
-  return StreamInfo<StreamValue::kSize>(*state_, "CDataStream GetMinimumBufferCount",
-                                        GenTL::STREAM_INFO_BUF_ANNOUNCE_MIN);
+  return StreamInfo<InfoValue::kSize>(*state_, "CDataStream GetMinimumBufferCount",
+                                      GenTL::STREAM_INFO_BUF_ANNOUNCE_MIN);
 }
 
 bool CDataStream::GetIsGrabbing() {
   // The one getter whose caught failure is reported under a different name.
-  return StreamInfo<StreamValue::kFlag>(*state_, "CDataStream GetIsGrabbing",
-                                        GenTL::STREAM_INFO_IS_GRABBING, "CDataStream IsGrabbing");
+  return StreamInfo<InfoValue::kFlag>(*state_, "CDataStream GetIsGrabbing",
+                                      GenTL::STREAM_INFO_IS_GRABBING, "CDataStream IsGrabbing");
 }
 
 bool CDataStream::GetDefinesPayloadSize() {
-  return StreamInfo<StreamValue::kFlag>(*state_, "CDataStream GetDefinesPayloadSize",
-                                        GenTL::STREAM_INFO_DEFINES_PAYLOADSIZE);
+  return StreamInfo<InfoValue::kFlag>(*state_, "CDataStream GetDefinesPayloadSize",
+                                      GenTL::STREAM_INFO_DEFINES_PAYLOADSIZE);
 }
 
 std::optional<std::string> CDataStream::GetTLType() {

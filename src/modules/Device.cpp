@@ -6,6 +6,7 @@
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess {
@@ -19,17 +20,6 @@ namespace {
 // The producer needs a moment after opening a device and after handing out its port before
 // their descriptions can be read.
 constexpr std::chrono::milliseconds kSettleTime{10};
-
-// A new feature map over `port`; a map without features is a notice, not a failure.
-std::shared_ptr<CFeatureMap> BuildFeatureMap(void* port, const LibraryShare& library,
-                                             StringMapping xmlTransformation,
-                                             std::string_view moduleText) {
-  auto featureMap = std::make_shared<CFeatureMap>(port, library, std::move(xmlTransformation));
-  if (featureMap->Features().empty()) {
-    detail::LogMessage("strErrNoFeaturesDefined", {moduleText});
-  }
-  return featureMap;
-}
 
 }  // namespace
 
@@ -57,8 +47,7 @@ bool CDevice::Open(std::int32_t accessMode, StringMapping xmlTransformation,
     EnumerateDataStreams();
 
     std::this_thread::sleep_for(kSettleTime);
-    std::atomic_store(&featureMap_,
-                      BuildFeatureMap(device, library, std::move(xmlTransformation), "Device"));
+    detail::PublishFeatureMap(featureMap_, device, library, std::move(xmlTransformation), "Device");
 
     const auto getPort = RequireEntryPoint<GenTL::PDevGetPort>(library, "DevGetPort");
     GenTL::PORT_HANDLE port = nullptr;
@@ -68,9 +57,8 @@ bool CDevice::Open(std::int32_t accessMode, StringMapping xmlTransformation,
     if (error != GenTL::GC_ERR_SUCCESS) detail::FailGenTLError(error, getPort.name, kContext);
 
     std::this_thread::sleep_for(kSettleTime);
-    std::atomic_store(
-        &remoteFeatureMap_,
-        BuildFeatureMap(port, library, std::move(xmlTransformationRemoteDevice), "Remote Device"));
+    detail::PublishFeatureMap(remoteFeatureMap_, port, library,
+                              std::move(xmlTransformationRemoteDevice), "Remote Device");
     return true;
   });
 }
@@ -101,10 +89,7 @@ void CDevice::EnumerateDataStreams() {
 bool CDevice::Close() {
   static constexpr std::string_view kContext = "CDevice Close";
   return RunOperation(kContext, [&] {
-    const LibraryShare library = state_->Library();
-    const auto close = RequireEntryPoint<GenTL::PDevClose>(library, "DevClose");
-    close.Call(kContext, state_->handle.load());
-    state_->handle = nullptr;
+    detail::CloseModule<GenTL::PDevClose>(state_->Library(), "DevClose", kContext, state_->handle);
     state_->remotePortHandle = nullptr;
     return true;
   });

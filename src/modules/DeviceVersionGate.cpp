@@ -4,23 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "frame/ProducerCalls.h"
+#include "modules/ProducerInfo.h"
 
 namespace KdGenericDeviceAccess::detail {
 
 namespace {
 
 constexpr std::uint32_t kFirstMinorWithDeviceTexts = 4;
-
-// CSystem::GetVersion over the system's state: the same entry point, command and context.
-std::optional<std::string> ProducerVersionText(const SystemState& system) {
-  static constexpr std::string_view kContext = "CSystem GetVersion";
-  return RunOperation(kContext, [&] {
-    const LibraryShare library = system.Library();
-    const auto getInfo = RequireEntryPoint<GenTL::PGCGetInfo>(library, "GCGetInfo");
-    return QueryInfoString(getInfo, kContext, GenTL::TL_INFO_VERSION);
-  });
-}
 
 }  // namespace
 
@@ -49,7 +39,7 @@ std::optional<std::uint32_t> ParseVersionMinor(std::string_view text) noexcept {
 }
 
 bool ProducerAnswersDeviceVersionTexts(const SystemState& system) {
-  const std::optional<std::string> version = ProducerVersionText(system);
+  const std::optional<std::string> version = QueryProducerVersion(system);
   if (!version) throw std::runtime_error("the producer reports no version text");
   const std::optional<std::uint32_t> minor = ParseVersionMinor(*version);
   if (!minor) {

@@ -2,6 +2,7 @@
 
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess {
@@ -47,18 +48,11 @@ bool CInterface::Open(StringMapping xmlTransformation) {
   static constexpr std::string_view kContext = "CInterface Open";
   return RunOperation(kContext, [&] {
     const LibraryShare library = state_->Library();
-    const auto openInterface =
-        RequireEntryPoint<GenTL::PTLOpenInterface>(library, "TLOpenInterface");
-    GenTL::IF_HANDLE handle = nullptr;
-    openInterface.Call(kContext, state_->system->tlHandle.load(), state_->id.c_str(), &handle);
-    state_->handle = handle;
-
-    const auto featureMap =
-        std::make_shared<CFeatureMap>(handle, library, std::move(xmlTransformation));
-    std::atomic_store(&featureMap_, featureMap);
-    if (featureMap->Features().empty()) {
-      detail::LogMessage("strErrNoFeaturesDefined", {"Interface"});
-    }
+    const GenTL::IF_HANDLE handle = detail::OpenChildModule<GenTL::PTLOpenInterface>(
+        library, "TLOpenInterface", kContext, state_->system->tlHandle.load(), state_->id,
+        state_->handle);
+    detail::PublishFeatureMap(featureMap_, handle, library, std::move(xmlTransformation),
+                              "Interface");
     return true;
   });
 }
@@ -66,10 +60,7 @@ bool CInterface::Open(StringMapping xmlTransformation) {
 bool CInterface::Close() {
   static constexpr std::string_view kContext = "CInterface Close";
   return RunOperation(kContext, [&] {
-    const LibraryShare library = state_->Library();
-    const auto close = RequireEntryPoint<GenTL::PIFClose>(library, "IFClose");
-    close.Call(kContext, state_->handle.load());
-    state_->handle = nullptr;
+    detail::CloseModule<GenTL::PIFClose>(state_->Library(), "IFClose", kContext, state_->handle);
     return true;
   });
 }

@@ -3,7 +3,9 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/Interface.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
+#include "modules/ProducerInfo.h"
 
 namespace KdGenericDeviceAccess {
 
@@ -11,28 +13,8 @@ using detail::LibraryShare;
 using detail::RequireEntryPoint;
 using detail::RunOperation;
 
-namespace {
-
-// The library-level information texts (GCGetInfo needs no handle).
-std::optional<std::string> QueryProducerText(const detail::SystemState& state,
-                                             std::string_view context, std::int32_t command) {
-  return RunOperation(context, [&] {
-    const LibraryShare library = state.Library();
-    const auto getInfo = RequireEntryPoint<GenTL::PGCGetInfo>(library, "GCGetInfo");
-    return detail::QueryInfoString(getInfo, context, command);
-  });
-}
-
-std::uint32_t QueryProducerNumber(const detail::SystemState& state, std::string_view context,
-                                  std::int32_t command) {
-  return RunOperation(context, [&] {
-    const LibraryShare library = state.Library();
-    const auto getInfo = RequireEntryPoint<GenTL::PGCGetInfo>(library, "GCGetInfo");
-    return detail::QueryInfoNumber<std::uint32_t>(getInfo, context, command);
-  });
-}
-
-}  // namespace
+using detail::QueryProducerNumber;
+using detail::QueryProducerText;
 
 CSystem::CSystem(std::string path)
     : state_(std::make_shared<detail::SystemState>(std::move(path))) {}
@@ -65,12 +47,8 @@ bool CSystem::Open(StringMapping xmlTransformation) {
     tlOpen.Call(kContext, &tlHandle);
     state_->tlHandle = tlHandle;
 
-    const auto featureMap =
-        std::make_shared<CFeatureMap>(tlHandle, library, std::move(xmlTransformation));
-    std::atomic_store(&featureMap_, featureMap);
-    if (featureMap->Features().empty()) {
-      detail::LogMessage("strErrNoFeaturesDefined", {"System"});
-    }
+    detail::PublishFeatureMap(featureMap_, tlHandle, library, std::move(xmlTransformation),
+                              "System");
     return true;
   });
 }
@@ -122,7 +100,7 @@ std::optional<std::string> CSystem::GetModel() {
   return QueryProducerText(*state_, "CSystem GetModel", GenTL::TL_INFO_MODEL);
 }
 std::optional<std::string> CSystem::GetVersion() {
-  return QueryProducerText(*state_, "CSystem GetVersion", GenTL::TL_INFO_VERSION);
+  return detail::QueryProducerVersion(*state_);
 }
 std::optional<std::string> CSystem::GetTLType() {
   return QueryProducerText(*state_, "CSystem GetTLType", GenTL::TL_INFO_TLTYPE);
