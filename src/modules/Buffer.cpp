@@ -8,6 +8,7 @@
 
 namespace KdGenericDeviceAccess {
 
+using detail::InfoValue;
 using detail::LibraryShare;
 using detail::RequireEntryPoint;
 using detail::RunOperation;
@@ -21,46 +22,26 @@ detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo f
   return {function, kBufferInfoName};
 }
 
-// How the value of one buffer info command is read.
-enum class BufferValue { kUInt64, kSize, kFlag, kAddress };
-
-// One producer call for the getter's value.
-template <BufferValue kind>
-auto ReadBufferValue(const detail::EntryPoint<GenTL::PDSGetBufferInfo>& getInfo,
-                     std::string_view context, std::int32_t command, GenTL::DS_HANDLE stream,
-                     GenTL::BUFFER_HANDLE buffer) {
-  if constexpr (kind == BufferValue::kUInt64) {
-    return detail::QueryInfoNumber<std::uint64_t>(getInfo, context, command, stream, buffer);
-  } else if constexpr (kind == BufferValue::kSize) {
-    return detail::QueryInfoSize(getInfo, context, command, stream, buffer);
-  } else if constexpr (kind == BufferValue::kFlag) {
-    return detail::QueryInfoFlag(getInfo, context, command, stream, buffer);
-  } else {
-    return reinterpret_cast<void*>(
-        detail::QueryInfoNumber<std::uintptr_t>(getInfo, context, command, stream, buffer));
-  }
-}
-
 // One getter: the silent neutral result without the cached entry point (the constructor
 // reported it), else one producer call. GenTL errors carry `callContext`, caught failures
 // `caughtContext`. Flattened: a getter runs once per frame, and its success path is then one
 // function with one producer call in it.
-template <BufferValue kind>
+template <InfoValue kind>
 [[gnu::flatten]] auto QueryBufferInfo(GenTL::PDSGetBufferInfo function,
                                       const detail::DataStreamState& stream,
                                       GenTL::BUFFER_HANDLE buffer, std::int32_t command,
                                       std::string_view callContext,
                                       std::string_view caughtContext) noexcept {
-  using Result =
-      decltype(ReadBufferValue<kind>(BufferInfo(function), callContext, command, nullptr, buffer));
+  using Result = decltype(detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command,
+                                                       nullptr, buffer));
   if (!function) return Result{};
   return RunOperation(caughtContext, [&] {
-    return ReadBufferValue<kind>(BufferInfo(function), callContext, command, stream.handle.load(),
-                                 buffer);
+    return detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command,
+                                        stream.handle.load(), buffer);
   });
 }
 
-template <BufferValue kind>
+template <InfoValue kind>
 auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
                      GenTL::BUFFER_HANDLE buffer, std::int32_t command,
                      std::string_view context) noexcept {
@@ -82,67 +63,66 @@ CBuffer::CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> pa
 CBuffer::~CBuffer() = default;
 
 void* CBuffer::GetMemoryPointer() {
-  return QueryBufferInfo<BufferValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,
-                                                GenTL::BUFFER_INFO_BASE, "CBuffer DSGetBufferInfo",
-                                                "CBuffer GetMemoryPointer");
+  return QueryBufferInfo<InfoValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,
+                                              GenTL::BUFFER_INFO_BASE, "CBuffer DSGetBufferInfo",
+                                              "CBuffer GetMemoryPointer");
 }
 
 std::uint64_t CBuffer::GetSize() {
-  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_SIZE, "CBuffer GetSize");
+  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_SIZE, "CBuffer GetSize");
 }
 
 std::uint64_t CBuffer::GetTimeStamp() {
-  return QueryBufferInfo<BufferValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
-                                               GenTL::BUFFER_INFO_TIMESTAMP,
-                                               "CBuffer DSGetBufferInfo", "CBuffer GetTimeStamp");
+  return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_TIMESTAMP,
+                                             "CBuffer DSGetBufferInfo", "CBuffer GetTimeStamp");
 }
 
 bool CBuffer::IsQueued() {
-  return QueryBufferInfo<BufferValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_IS_QUEUED, "CBuffer IsQueued");
+  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_IS_QUEUED, "CBuffer IsQueued");
 }
 
 bool CBuffer::IsAcquiring() {
-  return QueryBufferInfo<BufferValue::kFlag>(
-      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_ACQUIRING, "CBuffer IsAcquiring");
+  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_IS_ACQUIRING, "CBuffer IsAcquiring");
 }
 
 bool CBuffer::IsIncomplete() {
-  return QueryBufferInfo<BufferValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_IS_INCOMPLETE,
-                                             "CBuffer IsIncomplete");
+  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_IS_INCOMPLETE,
+                                           "CBuffer IsIncomplete");
 }
 
 std::uint64_t CBuffer::GetSizeFilled() {
-  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_SIZE_FILLED,
-                                             "CBuffer GetSizeFilled");
+  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_SIZE_FILLED, "CBuffer GetSizeFilled");
 }
 
 std::uint64_t CBuffer::GetWidth() {
-  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_WIDTH, "CBuffer GetWidth");
+  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_WIDTH, "CBuffer GetWidth");
 }
 
 std::uint64_t CBuffer::GetHeight() {
-  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_HEIGHT, "CBuffer GetHeight");
+  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_HEIGHT, "CBuffer GetHeight");
 }
 
 std::uint64_t CBuffer::GetXOffset() {
-  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_XOFFSET, "CBuffer GetXOffset");
+  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_XOFFSET, "CBuffer GetXOffset");
 }
 
 std::uint64_t CBuffer::GetYOffset() {
-  return QueryBufferInfo<BufferValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_YOFFSET, "CBuffer GetYOffset");
+  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
+                                           GenTL::BUFFER_INFO_YOFFSET, "CBuffer GetYOffset");
 }
 
 std::uint64_t CBuffer::GetFrameID() {
-  return QueryBufferInfo<BufferValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
-                                               GenTL::BUFFER_INFO_FRAMEID, "CBuffer GetFrameID");
+  return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
+                                             GenTL::BUFFER_INFO_FRAMEID, "CBuffer GetFrameID");
 }
 
 std::uint64_t CBuffer::GetCustomInfoSize(std::int32_t ID) {
@@ -180,7 +160,10 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
 bool CBuffer::Queue() {
   static constexpr std::string_view kContext = "CBuffer Queue";
   return RunOperation(kContext, [&] {
-    const LibraryShare library = parent_->Library();
+    // Runs once per frame: the chain is read afresh, but normally only to learn that the
+    // system still holds the library this buffer keeps loaded.
+    LibraryShare current;
+    const LibraryShare& library = detail::LibraryForCall(*parent_, library_, current);
     const auto queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, "DSQueueBuffer");
     queue.Call(kContext, parent_->handle.load(), bufferHandle_);
     return true;

@@ -3,7 +3,9 @@
 //
 // Host threads may call into one tree at the same time, and a system may be destroyed while
 // its children are in use elsewhere: handles are atomics, and the producer library is taken
-// as a share (Library()) that the caller keeps for the duration of one call.
+// as a share (Library()) that the caller keeps for the duration of one call. A caller that
+// keeps its own share asks only whether the system still holds that library (HeldLibrary()),
+// which costs no reference counting.
 #pragma once
 
 #include <atomic>
@@ -21,7 +23,10 @@ struct SystemState {
 
   // The producer library, or none before the first load and after the system is destroyed.
   LibraryShare Library() const noexcept { return std::atomic_load(&library_); }
+  // The library the system holds now, for comparison only: never call through it.
+  const ProducerLibrary* HeldLibrary() const noexcept { return held_.load(); }
   void SetLibrary(LibraryShare library) noexcept {
+    held_ = library.get();
     std::atomic_store(&library_, std::move(library));
   }
 
@@ -30,6 +35,7 @@ struct SystemState {
 
  private:
   LibraryShare library_;  // accessed only through the atomic shared_ptr functions
+  std::atomic<const ProducerLibrary*> held_{nullptr};
 };
 
 struct InterfaceState {
@@ -37,6 +43,7 @@ struct InterfaceState {
       : id(std::move(interfaceID)), system(std::move(parent)) {}
 
   LibraryShare Library() const noexcept { return system->Library(); }
+  const ProducerLibrary* HeldLibrary() const noexcept { return system->HeldLibrary(); }
 
   const std::string id;
   std::atomic<GenTL::IF_HANDLE> handle{nullptr};
@@ -48,6 +55,7 @@ struct DeviceState {
       : id(std::move(deviceID)), interface(std::move(parent)) {}
 
   LibraryShare Library() const noexcept { return interface->Library(); }
+  const ProducerLibrary* HeldLibrary() const noexcept { return interface->HeldLibrary(); }
 
   const std::string id;
   std::atomic<GenTL::DEV_HANDLE> handle{nullptr};
@@ -60,11 +68,25 @@ struct DataStreamState {
       : id(std::move(streamID)), device(std::move(parent)) {}
 
   LibraryShare Library() const noexcept { return device->Library(); }
+  const ProducerLibrary* HeldLibrary() const noexcept { return device->HeldLibrary(); }
 
   const std::string id;
   std::atomic<GenTL::DS_HANDLE> handle{nullptr};
   const std::shared_ptr<DeviceState> device;
 };
+
+// The library for one call by a holder of its own share `own`: `own` itself while the
+// system still holds that very library (`own` keeps it loaded, so its address cannot have
+// been reused), none once the system holds none, else the system's current one, taken into
+// `current`.
+template <typename State>
+const LibraryShare& LibraryForCall(const State& state, const LibraryShare& own,
+                                   LibraryShare& current) noexcept {
+  const ProducerLibrary* const held = state.HeldLibrary();
+  if (held != nullptr && held == own.get()) return own;
+  if (held != nullptr) current = state.Library();
+  return current;
+}
 
 // A registered event. Written only while it is being registered, before the host sees it.
 struct EventState {
