@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,13 @@ void StoreAndLoad(FeatureMapState& map, std::optional<std::string> description) 
 bool LoadFromRegisters(FeatureMapState& map, const DescriptionUrl& url,
                        const EntryPoint<GenTL::PGCReadPort>& readPort,
                        const StringMapping& xmlTransformation) {
+  // A length no description comes near (a corrupt or hostile URL) would cost gigabytes of
+  // zero-filled memory before the producer is even asked: refused like an unpacked zip entry
+  // of that size.
+  if (url.length > kMaxUnpackedDescriptionBytes) {
+    throw std::length_error("the description URL names " + std::to_string(url.length) +
+                            " bytes, more than a description may have");
+  }
   // One extra byte so the block always ends in a zero byte.
   std::vector<char> block(static_cast<std::size_t>(url.length) + 1, '\0');
   std::size_t size = url.length;
