@@ -286,6 +286,8 @@ int32_t KdSimSetBufferCustomInfo(int32_t infoCmd, const void* data, size_t size)
 //              is too small is filled as far as it goes (a text then lacks its closing NUL), the
 //              full size is written back and the call succeeds. EventGetData does the same
 //              with event data larger than the caller's buffer.
+//              For GCReadPort both mean the size written back after a read: `amount` bytes
+//              more, or fewer, than were read.
 //   NO_NUL     texts come without their closing NUL (the size counts the characters only).
 //   EMPTY      every item has size 0: size queries answer 0, fills write nothing.
 //   VALUE      numbers are `amount` (cut to the item's width): info values, the counts of

@@ -155,6 +155,14 @@ std::uint32_t CountToReport(std::size_t count) noexcept {
   return static_cast<std::uint32_t>(count);
 }
 
+std::size_t ReadSizeToReport(std::size_t read) noexcept {
+  const auto lie = CurrentLie();
+  if (!lie) return read;
+  if (lie->kind == KDSIM_LIE_SIZE_MORE) return read + lie->amount;
+  if (lie->kind == KDSIM_LIE_SIZE_LESS) return read > lie->amount ? read - lie->amount : 0;
+  return read;
+}
+
 void* BufferHandleToReport(void* handle) noexcept {
   const auto lie = CurrentLie();
   if (lie && lie->kind == KDSIM_LIE_VALUE) {

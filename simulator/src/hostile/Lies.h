@@ -54,6 +54,9 @@ GenTL::GC_ERROR AnswerWithLie(const InfoValue& value, const InfoOut& out, const 
 // A count (interfaces, devices, streams) as the current call reports it.
 std::uint32_t CountToReport(std::size_t count) noexcept;
 
+// The size GCReadPort writes back after reading `read` bytes.
+std::size_t ReadSizeToReport(std::size_t read) noexcept;
+
 // The buffer handle that new-buffer event data carries.
 void* BufferHandleToReport(void* handle) noexcept;
 

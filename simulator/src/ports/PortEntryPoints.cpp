@@ -5,6 +5,7 @@
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"
+#include "hostile/Lies.h"
 #include "ports/Descriptions.h"
 #include "ports/PortUrls.h"
 
@@ -90,7 +91,7 @@ KDSIM_EXPORT GC_ERROR GCReadPort(PORT_HANDLE hPort, std::uint64_t iAddress, void
     if (port == nullptr) return GC_ERR_INVALID_HANDLE;
     if (pBuffer == nullptr || piSize == nullptr) return GC_ERR_INVALID_PARAMETER;
     const GC_ERROR rc = port->registers.Read(iAddress, pBuffer, *piSize);
-    if (rc != GC_ERR_SUCCESS) *piSize = 0;
+    *piSize = rc != GC_ERR_SUCCESS ? 0 : hostile::ReadSizeToReport(*piSize);
     return rc;
   });
 }
