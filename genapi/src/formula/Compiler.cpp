@@ -276,8 +276,8 @@ class Compiler {
   // name found at this place wins, then the constants.
   Kind Name(const Token& token) {
     const std::string_view word = std::string_view(text_).substr(token.position, token.length);
-    if (const Function* function = FindFunction(word); function && OpenParenFollows(token))
-      return Call(*function, token);
+    if (OpenParenFollows(token))
+      if (const Function* function = FindFunction(word)) return Call(*function, token);
 
     const std::string_view rest = std::string_view(text_).substr(token.position);
     std::size_t best = names_.size();

@@ -16,7 +16,7 @@ enum class FunctionKind {
 };
 
 struct Function {
-  const char* name;
+  std::string_view name;
   FunctionKind kind;
   int minArguments;
   int maxArguments;
@@ -28,7 +28,7 @@ struct Function {
 const Function* FindFunction(std::string_view name);
 
 struct Constant {
-  const char* name;
+  std::string_view name;
   double value;
 };
 const Constant* FindConstant(std::string_view name);

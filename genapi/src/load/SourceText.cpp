@@ -43,7 +43,7 @@ SourceText::SourceText(std::string_view original) {
   original_ = original;
   skipped_ = skip;
   size_ = original.size() - skip;
-  buffer_ = std::make_unique<char[]>(size_ + 1);
+  buffer_.reset(new char[size_ + 1]);  // filled right below: no zeroing first
   std::memcpy(buffer_.get(), original.data() + skip, size_);
   buffer_[size_] = '\0';
 }

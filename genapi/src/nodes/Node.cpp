@@ -61,10 +61,30 @@ constexpr CommonName kCommonNames[] = {
     {"pInvalidator", Common::pInvalidator},
 };
 
+// The common names by length: every element of every node is classified, and most of them
+// are none of these, so only the few names of the same length are compared.
+struct CommonNamesByLength {
+  static constexpr std::size_t kLongest = 17;  // "ImposedAccessMode"
+  static constexpr std::size_t kMaxPerLength = 4;
+  const CommonName* byLength[kLongest + 1][kMaxPerLength] = {};
+
+  constexpr CommonNamesByLength() {
+    for (const CommonName& entry : kCommonNames) {
+      const CommonName** slot = byLength[entry.name.size()];
+      std::size_t k = 0;
+      while (slot[k] != nullptr) ++k;
+      slot[k] = &entry;
+    }
+  }
+};
+constexpr CommonNamesByLength kCommonNamesByLength;
+
 Common Classify(std::string_view name) {
-  for (const CommonName& entry : kCommonNames)
-    if (entry.name.size() == name.size() && entry.name[0] == name[0] && entry.name == name)
-      return entry.element;
+  if (name.size() > CommonNamesByLength::kLongest) return Common::None;
+  for (const CommonName* entry : kCommonNamesByLength.byLength[name.size()]) {
+    if (entry == nullptr) break;
+    if (entry->name == name) return entry->element;
+  }
   return Common::None;
 }
 }  // namespace
