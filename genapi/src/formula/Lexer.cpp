@@ -88,41 +88,29 @@ bool IsNameChar(char c) {
   return IsNameStart(c) || IsDigit(c) || c == '.';
 }
 
-const Token& Lexer::Peek() {
-  if (!hasLookahead_) {
-    lookahead_ = Scan();
-    hasLookahead_ = true;
-  }
-  return lookahead_;
-}
-
-Token Lexer::Next() {
-  Peek();
-  hasLookahead_ = false;
-  return lookahead_;
-}
-
 void Lexer::Restart(std::size_t position) {
   pos_ = position;
   hasLookahead_ = false;
 }
 
-Token Lexer::Scan() {
+void Lexer::Scan(Token& token) {
   while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-  Token token;
+  token = Token{};
   token.position = pos_;
-  if (pos_ >= text_.size()) return token;
+  if (pos_ >= text_.size()) return;
 
   const char c = text_[pos_];
-  if (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1])))
-    return ScanNumber(pos_);
+  if (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) {
+    ScanNumber(pos_, token);
+    return;
+  }
   if (IsNameStart(c)) {
     std::size_t end = pos_ + 1;
     while (end < text_.size() && IsNameChar(text_[end])) ++end;
     token.kind = TokenKind::Name;
     token.length = end - pos_;
     pos_ = end;
-    return token;
+    return;
   }
   const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
   if (const Punctuator* p = kPunctuatorTable.Match(c, next)) {
@@ -130,13 +118,12 @@ Token Lexer::Scan() {
     token.kind = p->kind;
     token.length = n;
     pos_ += n;
-    return token;
+    return;
   }
   throw FormulaError("unexpected character " + Describe(c), pos_);
 }
 
-Token Lexer::ScanNumber(std::size_t start) {
-  Token token;
+void Lexer::ScanNumber(std::size_t start, Token& token) {
   token.position = start;
   std::size_t end = start;
   const std::size_t size = text_.size();
@@ -158,7 +145,7 @@ Token Lexer::ScanNumber(std::size_t start) {
     token.intValue = static_cast<std::int64_t>(value);
     token.length = end - start;
     pos_ = end;
-    return token;
+    return;
   }
 
   bool isFloat = false;
@@ -203,7 +190,6 @@ Token Lexer::ScanNumber(std::size_t start) {
   }
   token.length = end - start;
   pos_ = end;
-  return token;
 }
 
 const char* TokenName(TokenKind kind) {

@@ -58,15 +58,26 @@ class Lexer {
   explicit Lexer(const std::string& text) : text_(text) {}
 
   // Throws FormulaError on a malformed number or a character no token starts with.
-  const Token& Peek();
-  Token Next();
+  // Inline: the compiler asks for the next token several times per token.
+  const Token& Peek() {
+    if (!hasLookahead_) {
+      Scan(lookahead_);
+      hasLookahead_ = true;
+    }
+    return lookahead_;
+  }
+  const Token& Next() {
+    Peek();
+    hasLookahead_ = false;
+    return lookahead_;
+  }
   // Continues scanning at the given offset (after a name matched only in part).
   void Restart(std::size_t position);
   const std::string& Text() const { return text_; }
 
  private:
-  Token Scan();
-  Token ScanNumber(std::size_t start);
+  void Scan(Token& token);
+  void ScanNumber(std::size_t start, Token& token);
 
   const std::string& text_;
   std::size_t pos_ = 0;
