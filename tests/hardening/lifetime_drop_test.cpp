@@ -82,5 +82,36 @@ TEST_F(LifetimeTest, ObjectsOfAClosedAndReopenedDeviceUseTheirOldHandles) {
                    ErrorLine(invalid, "EventGetInfo", "CEvent GetInfo")}));
 }
 
+// Host callbacks that end what they fire in: the registration itself, or the whole tree with
+// the system. The feature that fires keeps its map, and the write completes.
+TEST_F(LifetimeTest, CallbackUnregistersItselfWhileFiring) {
+  OpenEverything();
+  int calls = 0;
+  const auto gain = held_.gain;
+  gain->RegisterCallback([&] {
+    ++calls;
+    gain->UnregisterCallback();
+  });
+  EXPECT_TRUE(gain->SetFloatValue(2.0));
+  EXPECT_TRUE(gain->SetFloatValue(3.0));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Bodies(), Lines{});
+}
+
+TEST_F(LifetimeTest, CallbackDestroysTheTreeWhileFiring) {
+  OpenEverything();
+  const auto gain = held_.gain;
+  int calls = 0;
+  gain->RegisterCallback([&] {
+    ++calls;
+    tree_ = {};
+    held_ = {};
+  });
+  EXPECT_TRUE(gain->SetFloatValue(2.0));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(gain->GetName(), "Gain");
+  gain->UnregisterCallback();
+}
+
 }  // namespace
 }  // namespace kdga_test
