@@ -177,5 +177,18 @@ TEST_F(HardeningTest, MangledInterfaceIdIsReportedByTheProducer) {
              ErrorLine(GenTL::GC_ERR_INVALID_ID, "TLOpenInterface", "CInterface Open")}));
 }
 
+// Placeholders inside the texts a line carries (a host's path, a producer's version text) are
+// written as they are, never filled.
+TEST_F(HardeningTest, PlaceholdersInsideReportedTextsStayAsTheyAre) {
+  kdga::CSystem system("/nonexistent/{0}{1}.cti");
+  EXPECT_FALSE(system.Open());
+  EXPECT_EQ(Bodies(), Lines{"Could not load the system dll '/nonexistent/{0}{1}.cti'."});
+  ASSERT_TRUE(OpenTree(Level::kDeviceListed));
+  ASSERT_EQ(sim_.SetInfoText(GenTL::TL_INFO_VERSION, "{0}{2}"), 0);
+  EXPECT_EQ(tree_.device->GetVersion(), std::nullopt);
+  EXPECT_EQ(Bodies(), (Lines{CaughtLine("CDevice GetVersion",
+                                        "the producer version '{0}{2}' is not a version number")}));
+}
+
 }  // namespace
 }  // namespace kdga_test
