@@ -401,6 +401,9 @@ class Compiler {
   // Conversion placeholders of conditionals that were not needed.
   void RemoveNops() {
     std::vector<Instruction>& code = program_.code;
+    if (std::none_of(code.begin(), code.end(),
+                     [](const Instruction& in) { return in.op == Op::Nop; }))
+      return;
     std::vector<std::uint32_t> newIndex(code.size() + 1);
     std::uint32_t next = 0;
     for (std::size_t k = 0; k < code.size(); ++k) {

@@ -83,7 +83,7 @@ Common Classify(std::string_view name) {
   if (name.size() > CommonNamesByLength::kLongest) return Common::None;
   for (const CommonName* entry : kCommonNamesByLength.byLength[name.size()]) {
     if (entry == nullptr) break;
-    if (entry->name == name) return entry->element;
+    if (entry->name[0] == name[0] && entry->name == name) return entry->element;
   }
   return Common::None;
 }
