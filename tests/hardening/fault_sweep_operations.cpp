@@ -212,6 +212,19 @@ std::vector<Operation> BuildOperations() {
                      EXPECT_TRUE(t.system->UpdateInterfaces(0));
                    }
                  }});
+  // Destroying an open system closes it; its failures are Close's, and the library is freed.
+  ops.push_back({"CSystem dtor",
+                 Level::kSystem,
+                 Nothing,
+                 {},
+                 [](Tree& t) {
+                   t.system.reset();
+                   return std::string("done");
+                 },
+                 {Call("TLClose", "CSystem close"), Call("GCCloseLib", "CSystem close")},
+                 "done",
+                 "",
+                 NothingKept});
   ops.push_back({"CSystem UpdateInterfaces",
                  Level::kSystem,
                  Nothing,
@@ -458,22 +471,39 @@ std::vector<Operation> BuildOperations() {
                    EXPECT_NE(kdga::CEventManager::RegisterEvent(t.stream, GenTL::EVENT_NEW_BUFFER),
                              nullptr);
                  }});
-  ops.push_back({"CEventManager RegisterEvent Error",
-                 Level::kDevice,
-                 Nothing,
-                 {},
-                 [](Tree& t) {
-                   t.event = kdga::CEventManager::RegisterEvent(t.device, GenTL::EVENT_ERROR);
-                   return Describe(t.event);
-                 },
-                 // The maximum sizes are asked for after the registration, which they never undo.
-                 Join({eventResolution,
-                       {Call("GCRegisterEvent", "CEvent InitializeEvent for event type 0"),
-                        Call("EventGetInfo", "CEvent GetInfo", Then::kContinues),
-                        Call("EventGetInfo", "CEvent GetInfo", Then::kContinues)}}),
-                 "no object",
-                 "object",
-                 NothingKept});
+  // Any other type on any module: the maximum sizes are asked for after the registration,
+  // which they never undo.
+  const auto registration = [&](std::string name, Level level, std::int32_t type,
+                                std::function<std::shared_ptr<kdga::CEvent>(Tree&)> reg) {
+    ops.push_back({"CEventManager RegisterEvent " + name,
+                   level,
+                   Nothing,
+                   {},
+                   [reg](Tree& t) {
+                     t.event = reg(t);
+                     return Describe(t.event);
+                   },
+                   Join({eventResolution,
+                         {Call("GCRegisterEvent",
+                               "CEvent InitializeEvent for event type " + std::to_string(type)),
+                          Call("EventGetInfo", "CEvent GetInfo", Then::kContinues),
+                          Call("EventGetInfo", "CEvent GetInfo", Then::kContinues)}}),
+                   "no object",
+                   "object",
+                   NothingKept});
+  };
+  using EM = kdga::CEventManager;
+  registration("System", Level::kSystem, GenTL::EVENT_ERROR,
+               [](Tree& t) { return EM::RegisterEvent(t.system, GenTL::EVENT_ERROR); });
+  registration("Interface", Level::kInterface, GenTL::EVENT_ERROR,
+               [](Tree& t) { return EM::RegisterEvent(t.interface, GenTL::EVENT_ERROR); });
+  registration("Device", Level::kDevice, GenTL::EVENT_ERROR,
+               [](Tree& t) { return EM::RegisterEvent(t.device, GenTL::EVENT_ERROR); });
+  registration("RemoteDevice", Level::kDevice, GenTL::EVENT_FEATURE_INVALIDATE, [](Tree& t) {
+    return EM::RegisterEvent(t.device, GenTL::EVENT_FEATURE_INVALIDATE);
+  });
+  registration("Buffer", Level::kBuffer, GenTL::EVENT_ERROR,
+               [](Tree& t) { return EM::RegisterEvent(t.buffer, GenTL::EVENT_ERROR); });
   ops.push_back({"CEventManager UnregisterEvent",
                  Level::kStream,
                  [](Tree& t, const kdsim::Control&) {
@@ -545,21 +575,43 @@ std::vector<Operation> BuildOperations() {
                  "read",
                  "read",
                  NothingKept});
-  {
-    const Lines writeFailed{CaughtLine("CFeature SetFloatValue", "std::exception")};
-    Step write{
-        "GCWritePort", "CTransportLayer Write", Use::kCachedSilent, Then::kEnds, "", writeFailed,
-        writeFailed};
-    ops.push_back({"CFeature SetFloatValue",
-                   Level::kDevice,
-                   Nothing,
-                   mapNeeds,
-                   [](Tree& t) { return Describe(RemoteFeature(t, "Gain")->SetFloatValue(3.0)); },
-                   {write},
-                   "false",
-                   "",
-                   NothingKept});
-  }
+  ops.push_back({"CFeature GetStringValue",
+                 Level::kDevice,
+                 Nothing,
+                 mapNeeds,
+                 [](Tree& t) {
+                   (void)RemoteFeature(t, "DeviceVendorName")->GetStringValue();
+                   return std::string("read");
+                 },
+                 {Cached("GCReadPort", "CTransportLayer Read", Then::kContinues)},
+                 "read",
+                 "read",
+                 NothingKept});
+  // A failed write reaches GenApi raised, and the feature operation reports it in turn.
+  const auto write = [](const char* op) {
+    const Lines failed{CaughtLine(std::string("CFeature ") + op, "std::exception")};
+    return Step{"GCWritePort", "CTransportLayer Write", Use::kCachedSilent, Then::kEnds, "", failed,
+                failed};
+  };
+  ops.push_back({"CFeature SetFloatValue",
+                 Level::kDevice,
+                 Nothing,
+                 mapNeeds,
+                 [](Tree& t) { return Describe(RemoteFeature(t, "Gain")->SetFloatValue(3.0)); },
+                 {write("SetFloatValue")},
+                 "false",
+                 "",
+                 NothingKept});
+  ops.push_back(
+      {"CFeature ExecuteCommand",
+       Level::kDevice,
+       Nothing,
+       mapNeeds,
+       [](Tree& t) { return Describe(RemoteFeature(t, "AcquisitionStart")->ExecuteCommand()); },
+       {write("ExecuteCommand")},
+       "false",
+       "",
+       NothingKept});
   return ops;
 }
 
