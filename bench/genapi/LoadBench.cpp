@@ -22,7 +22,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 void LoadFile(benchmark::State& state, const std::string& path) {
-  const std::string text = ReadFile(path);
+  // Held as the interface's string type, so that no iteration times a copy made only to
+  // convert the argument.
+  const GenICam::gcstring text = ReadFile(path);
   std::size_t nodes = 0;
   for (auto _ : state) {
     GenApi::CNodeMapRef map;
