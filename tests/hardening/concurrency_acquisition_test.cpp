@@ -1,7 +1,9 @@
 // Several devices of the simulated producer acquiring at once, one host thread each, each
 // running the host's whole loop from Open to Close over one shared system and interface.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +89,51 @@ TEST_F(HardeningTest, DevicesAcquireAtOnceOneThreadEach) {
   }
   // The simulated descriptions give every map features; nothing else may be logged.
   EXPECT_EQ(Bodies(), Lines{});
+}
+
+// Two host threads polling one new-buffer event: every frame reaches exactly one of them. The
+// queue test and the fetch are two producer calls, so a thread may find the queue emptied by
+// the other in between; that fetch is reported and gives no buffer.
+TEST_F(HardeningTest, TwoThreadsPollOneEventEachFrameOnce) {
+  constexpr int kFrames = 300;
+  ASSERT_EQ(sim_.SetCameraGeometry(kWidth, kHeight, KDSIM_PIXEL_MONO8), 0);
+  ASSERT_TRUE(OpenTree(Level::kStream));
+  kdga::BufferList buffers;
+  for (int i = 0; i < kBuffersPerDevice; ++i)
+    buffers.push_back(tree_.stream->CreateBuffer(kPayload));
+  const auto event = kdga::CEventManager::RegisterEvent(tree_.stream, GenTL::EVENT_NEW_BUFFER);
+  ASSERT_NE(event, nullptr);
+  for (const auto& buffer : buffers) ASSERT_TRUE(buffer->Queue());
+  ASSERT_TRUE(tree_.stream->StartAcquisition());
+
+  std::atomic<int> taken{0};
+  std::vector<std::uint64_t> frameIds[2];
+  const auto poll = [&](std::vector<std::uint64_t>& ids) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (taken.load() < kFrames && std::chrono::steady_clock::now() < deadline) {
+      const auto buffer = tree_.stream->GetFilledBuffer(buffers, event);
+      if (!buffer) continue;
+      ids.push_back(buffer->GetFrameID());
+      taken.fetch_add(1);
+      buffer->Queue();
+    }
+  };
+  std::thread first(poll, std::ref(frameIds[0]));
+  std::thread second(poll, std::ref(frameIds[1]));
+  first.join();
+  second.join();
+  EXPECT_TRUE(tree_.stream->StopAcquisition());
+
+  std::vector<std::uint64_t> all(frameIds[0]);
+  all.insert(all.end(), frameIds[1].begin(), frameIds[1].end());
+  std::sort(all.begin(), all.end());
+  EXPECT_GE(all.size(), std::size_t{kFrames});
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a frame came twice";
+  const std::string emptied =
+      ErrorLine(GenTL::GC_ERR_TIMEOUT, "EventGetData", "CEvent GetNewBufferData");
+  for (const std::string& line : Bodies()) {
+    EXPECT_TRUE(line == emptied || line == NoBufferLine(0)) << line;
+  }
 }
 
 }  // namespace
