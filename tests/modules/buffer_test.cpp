@@ -252,4 +252,13 @@ TEST_F(BufferTest, OutlivesItsSystemWithoutCallingIntoAFreedLibrary) {
   EXPECT_EQ(lines[1], MissingEntryPointLine("DSQueueBuffer"));
 }
 
+TEST_F(BufferTest, QueueGoesThroughTheLibraryTheSystemHoldsNow) {
+  // Opening the system again loads the producer again: the system now holds a share other
+  // than the one the buffer keeps, and Queue takes the system's.
+  tree_.system->Open();
+  log_->Clear();
+  EXPECT_TRUE(buffer_->Queue());
+  EXPECT_TRUE(Bodies().empty());
+}
+
 }  // namespace
