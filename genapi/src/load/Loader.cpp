@@ -21,11 +21,11 @@ namespace GenApi {
 namespace impl {
 
 namespace {
-using Builder = std::unique_ptr<Node> (*)(NodeMap&, const Spec&);
+using Builder = std::unique_ptr<Node> (*)(NodeMap&, const NodeDefinition&);
 
 template <class T>
-std::unique_ptr<Node> Make(NodeMap& map, const Spec& spec) {
-  return std::make_unique<T>(map, spec);
+std::unique_ptr<Node> Make(NodeMap& map, const NodeDefinition& definition) {
+  return std::make_unique<T>(map, definition);
 }
 
 // Register defaults: IntReg and its relatives are unsigned little-endian and read-only unless
@@ -42,15 +42,15 @@ const Kind kKinds[] = {
     {"Category", Make<CategoryNode>},
     {"Integer", Make<IntegerNode>},
     {"IntReg",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kIntRegDefaults);
      }},
     {"MaskedIntReg",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kIntRegDefaults);
      }},
     {"StructEntry",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kIntRegDefaults);
      }},
     {"Float", Make<FloatNode>},
@@ -63,29 +63,29 @@ const Kind kKinds[] = {
     {"Command", Make<CommandNode>},
     {"String", Make<StringNode>},
     {"StringReg",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<StringRegNode>(m, s, RO);
      }},
     {"Register", Make<RegisterNode>},
     {"Port", Make<PortNode>},
     {"ConfRom",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kRomDefaults);
      }},
     {"IntKey",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kRomDefaults);
      }},
     {"SmartFeature",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kRomDefaults);
      }},
     {"AdvFeatureLock",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<IntRegNode>(m, s, kLockDefaults);
      }},
     {"TextDesc",
-     [](NodeMap& m, const Spec& s) -> std::unique_ptr<Node> {
+     [](NodeMap& m, const NodeDefinition& s) -> std::unique_ptr<Node> {
        return std::make_unique<StringRegNode>(m, s, RO);
      }},
 };
@@ -130,19 +130,21 @@ void Loader::Build(pugi::xml_node root) {
   }
 }
 
-void Loader::FillSpec(Spec& spec, std::string_view kind, pugi::xml_node xml) const {
-  spec.kind = kind;
-  spec.xml = xml;
-  spec.name = Trim(xml.attribute("Name").value());
-  spec.source = &source_;
-  spec.elements.clear();
-  spec.hasEmbeddedFormula = false;
+void Loader::FillDefinition(NodeDefinition& definition, std::string_view kind,
+                            pugi::xml_node xml) const {
+  definition.kind = kind;
+  definition.xml = xml;
+  definition.name = Trim(xml.attribute("Name").value());
+  definition.source = &source_;
+  definition.elements.clear();
+  definition.hasEmbeddedFormula = false;
   for (pugi::xml_node child : xml.children())
     if (child.type() == pugi::node_element) {
-      spec.elements.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
-      if (spec.elements.back().name == "IntSwissKnife") spec.hasEmbeddedFormula = true;
+      definition.elements.push_back(
+          Element{LocalName(child.name()), Trim(child.child_value()), child});
+      if (definition.elements.back().name == "IntSwissKnife") definition.hasEmbeddedFormula = true;
     }
-  if (spec.name.empty()) Fail(xml, std::string(kind) + " element without a Name");
+  if (definition.name.empty()) Fail(xml, std::string(kind) + " element without a Name");
 }
 
 Node& Loader::Add(std::unique_ptr<Node> node) {
@@ -162,17 +164,17 @@ void Loader::BuildElement(pugi::xml_node xml) {
   if (kind == "Enumeration") return BuildEnumeration(xml);
   Builder build = FindBuilder(kind);
   if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
-  FillSpec(spec_, kind, xml);
-  Add(build(map_, spec_));
-  if (spec_.hasEmbeddedFormula) BuildAddressFormulas(xml);
+  FillDefinition(definition_, kind, xml);
+  Add(build(map_, definition_));
+  if (definition_.hasEmbeddedFormula) BuildAddressFormulas(xml);
 }
 
 void Loader::BuildAddressFormulas(pugi::xml_node xml) {
   for (pugi::xml_node child : xml.children()) {
     if (child.type() != pugi::node_element || LocalName(child.name()) != "IntSwissKnife") continue;
-    Spec spec;
-    FillSpec(spec, "IntSwissKnife", child);
-    Add(std::make_unique<IntSwissKnifeNode>(map_, spec));
+    NodeDefinition definition;
+    FillDefinition(definition, "IntSwissKnife", child);
+    Add(std::make_unique<IntSwissKnifeNode>(map_, definition));
   }
 }
 
@@ -184,33 +186,33 @@ void Loader::BuildStruct(pugi::xml_node xml) {
     if (child.type() == pugi::node_element && LocalName(child.name()) != "StructEntry")
       shared.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
   Builder build = FindBuilder("StructEntry");
-  Spec spec;
+  NodeDefinition definition;
   for (pugi::xml_node entry : xml.children()) {
     if (entry.type() != pugi::node_element || LocalName(entry.name()) != "StructEntry") continue;
-    FillSpec(spec, "StructEntry", entry);
-    std::vector<Element> own = std::move(spec.elements);
+    FillDefinition(definition, "StructEntry", entry);
+    std::vector<Element> own = std::move(definition.elements);
     std::unordered_set<std::string_view> ownNames;
     for (const Element& element : own) ownNames.insert(element.name);
-    spec.elements.clear();
+    definition.elements.clear();
     for (const Element& element : shared)
-      if (ownNames.count(element.name) == 0) spec.elements.push_back(element);
-    spec.elements.insert(spec.elements.end(), own.begin(), own.end());
-    Add(build(map_, spec));
+      if (ownNames.count(element.name) == 0) definition.elements.push_back(element);
+    definition.elements.insert(definition.elements.end(), own.begin(), own.end());
+    Add(build(map_, definition));
   }
   BuildAddressFormulas(xml);
 }
 
 void Loader::BuildEnumeration(pugi::xml_node xml) {
-  Spec spec;
-  FillSpec(spec, "Enumeration", xml);
+  NodeDefinition definition;
+  FillDefinition(definition, "Enumeration", xml);
   auto& enumeration =
-      static_cast<EnumerationNode&>(Add(std::make_unique<EnumerationNode>(map_, spec)));
-  Spec entrySpec;
+      static_cast<EnumerationNode&>(Add(std::make_unique<EnumerationNode>(map_, definition)));
+  NodeDefinition entryDefinition;
   for (pugi::xml_node entry : xml.children()) {
     if (entry.type() != pugi::node_element || LocalName(entry.name()) != "EnumEntry") continue;
-    FillSpec(entrySpec, "EnumEntry", entry);
+    FillDefinition(entryDefinition, "EnumEntry", entry);
     auto& node = static_cast<EnumEntryNode&>(
-        Add(std::make_unique<EnumEntryNode>(map_, entrySpec, enumeration.Name())));
+        Add(std::make_unique<EnumEntryNode>(map_, entryDefinition, enumeration.Name())));
     enumeration.AddEntry(node);
   }
 }

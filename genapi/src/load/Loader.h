@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "load/NodeDefinition.h"
 #include "load/SourceText.h"
-#include "load/Spec.h"
 
 namespace GenApi {
 namespace impl {
@@ -31,7 +31,7 @@ class Loader {
   void BuildEnumeration(pugi::xml_node xml);
   // IntSwissKnife elements inside a register are address terms and nodes of their own.
   void BuildAddressFormulas(pugi::xml_node xml);
-  void FillSpec(Spec& spec, std::string_view kind, pugi::xml_node xml) const;
+  void FillDefinition(NodeDefinition& definition, std::string_view kind, pugi::xml_node xml) const;
   Node& Add(std::unique_ptr<Node> node);
   [[noreturn]] void Fail(pugi::xml_node xml, const std::string& what) const;
 
@@ -39,7 +39,7 @@ class Loader {
   const SourceText& source_;
   std::vector<std::unique_ptr<Node>>& nodes_;
   std::unordered_map<std::string_view, Node*>& byName_;
-  Spec spec_;  // reused: one node's elements at a time
+  NodeDefinition definition_;  // reused: one node's elements at a time
 };
 
 }  // namespace impl

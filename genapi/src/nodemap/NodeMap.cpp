@@ -5,7 +5,7 @@
 #include "GenICam/Exceptions.h"
 #include "load/Linker.h"
 #include "load/Loader.h"
-#include "load/Spec.h"
+#include "load/NodeDefinition.h"
 #include "nodes/FormulaSet.h"
 #include "nodes/Node.h"
 #include "nodes/PortNode.h"

@@ -6,12 +6,12 @@
 namespace GenApi {
 namespace impl {
 
-BooleanNode::BooleanNode(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  value_.Load(*this, spec, false);
-  onValue_ = IntElement(spec, "OnValue", 1);
-  offValue_ = IntElement(spec, "OffValue", 0);
-  copies_ = ReadRefs(spec, "pValueCopy");
-  selected_ = ReadRefs(spec, "pSelected");
+BooleanNode::BooleanNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  value_.Load(*this, definition, false);
+  onValue_ = IntElement(definition, "OnValue", 1);
+  offValue_ = IntElement(definition, "OffValue", 0);
+  copies_ = ReadRefs(definition, "pValueCopy");
+  selected_ = ReadRefs(definition, "pSelected");
 }
 
 bool BooleanNode::Eval(bool ignoreCache) {

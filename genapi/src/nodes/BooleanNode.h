@@ -12,7 +12,7 @@ namespace impl {
 // <Boolean>: true when its value equals OnValue, false when it equals OffValue.
 class BooleanNode final : public Node, public IBoolean {
  public:
-  BooleanNode(NodeMap& map, const Spec& spec);
+  BooleanNode(NodeMap& map, const NodeDefinition& definition);
 
   void SetValue(bool Value, bool Verify = true) override;
   bool GetValue(bool Verify = false, bool IgnoreCache = false) override;

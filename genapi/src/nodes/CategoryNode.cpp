@@ -3,8 +3,8 @@
 namespace GenApi {
 namespace impl {
 
-CategoryNode::CategoryNode(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  features_ = ReadRefs(spec, "pFeature");
+CategoryNode::CategoryNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  features_ = ReadRefs(definition, "pFeature");
 }
 
 void CategoryNode::GetFeatures(FeatureList_t& Features) {

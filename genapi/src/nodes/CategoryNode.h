@@ -11,7 +11,7 @@ namespace impl {
 // <Category>: groups features (pFeature) for display; it has no value of its own.
 class CategoryNode final : public Node, public ICategory {
  public:
-  CategoryNode(NodeMap& map, const Spec& spec);
+  CategoryNode(NodeMap& map, const NodeDefinition& definition);
 
   void GetFeatures(FeatureList_t& Features) override;
   INode* GetNode() override { return this; }

@@ -5,9 +5,9 @@
 namespace GenApi {
 namespace impl {
 
-CommandNode::CommandNode(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  value_.Load(*this, spec, false);
-  command_ = Operand::Read(*this, spec, "CommandValue", "pCommandValue", false);
+CommandNode::CommandNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  value_.Load(*this, definition, false);
+  command_ = Operand::Read(*this, definition, "CommandValue", "pCommandValue", false);
 }
 
 EAccessMode CommandNode::OwnAccessMode() {

@@ -11,7 +11,7 @@ namespace impl {
 // the command value.
 class CommandNode final : public Node, public ICommand {
  public:
-  CommandNode(NodeMap& map, const Spec& spec);
+  CommandNode(NodeMap& map, const NodeDefinition& definition);
 
   void Execute(bool Verify = true) override;
   bool IsDone(bool Verify = true) override;

@@ -6,13 +6,14 @@
 namespace GenApi {
 namespace impl {
 
-EnumEntryNode::EnumEntryNode(NodeMap& map, const Spec& spec, std::string_view enumerationName)
-    : Node(map, spec), entryName_(spec.name) {
-  SetName("EnumEntry_" + std::string(enumerationName) + "_" + std::string(spec.name));
-  symbolic_ = spec.Has("Symbolic") ? spec.Text("Symbolic") : spec.name;
-  value_ = IntElement(spec, "Value", 0);
-  numericValue_ = FloatElement(spec, "NumericValue", static_cast<double>(value_));
-  if (auto text = spec.Text("IsSelfClearing"); !text.empty())
+EnumEntryNode::EnumEntryNode(NodeMap& map, const NodeDefinition& definition,
+                             std::string_view enumerationName)
+    : Node(map, definition), entryName_(definition.name) {
+  SetName("EnumEntry_" + std::string(enumerationName) + "_" + std::string(definition.name));
+  symbolic_ = definition.Has("Symbolic") ? definition.Text("Symbolic") : definition.name;
+  value_ = IntElement(definition, "Value", 0);
+  numericValue_ = FloatElement(definition, "NumericValue", static_cast<double>(value_));
+  if (auto text = definition.Text("IsSelfClearing"); !text.empty())
     selfClearing_ = ParseYesNo(text).value_or(false);
 }
 
@@ -28,10 +29,11 @@ void EnumEntryNode::FromString(const gcstring&, bool) {
   ThrowAccess("an enumeration entry is read-only");
 }
 
-EnumerationNode::EnumerationNode(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  value_.Load(*this, spec, false);
-  copies_ = ReadRefs(spec, "pValueCopy");
-  selected_ = ReadRefs(spec, "pSelected");
+EnumerationNode::EnumerationNode(NodeMap& map, const NodeDefinition& definition)
+    : Node(map, definition) {
+  value_.Load(*this, definition, false);
+  copies_ = ReadRefs(definition, "pValueCopy");
+  selected_ = ReadRefs(definition, "pSelected");
 }
 
 void EnumerationNode::AddEntry(EnumEntryNode& entry) {

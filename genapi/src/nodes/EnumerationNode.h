@@ -15,7 +15,7 @@ namespace impl {
 // unique across the map; its symbolic is <Symbolic> or else the entry's own name.
 class EnumEntryNode final : public Node, public IEnumEntry {
  public:
-  EnumEntryNode(NodeMap& map, const Spec& spec, std::string_view enumerationName);
+  EnumEntryNode(NodeMap& map, const NodeDefinition& definition, std::string_view enumerationName);
 
   std::int64_t GetValue() override { return value_; }
   gcstring GetSymbolic() const override { return gcstring(std::string(symbolic_)); }
@@ -47,7 +47,7 @@ class EnumEntryNode final : public Node, public IEnumEntry {
 // <Enumeration>: an integer value named by one of its entries.
 class EnumerationNode final : public Node, public IEnumeration {
  public:
-  EnumerationNode(NodeMap& map, const Spec& spec);
+  EnumerationNode(NodeMap& map, const NodeDefinition& definition);
   void AddEntry(EnumEntryNode& entry);
 
   void GetSymbolics(StringList_t& Symbolics) override;

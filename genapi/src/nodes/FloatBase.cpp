@@ -8,11 +8,12 @@
 namespace GenApi {
 namespace impl {
 
-FloatBase::FloatBase(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  unit_ = spec.Text("Unit");
-  representation_ = ParseRepresentation(spec.Text("Representation"), _UndefinedRepresentation);
-  displayNotation_ = ParseDisplayNotation(spec.Text("DisplayNotation"), fnAutomatic);
-  displayPrecision_ = IntElement(spec, "DisplayPrecision", 6);
+FloatBase::FloatBase(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  unit_ = definition.Text("Unit");
+  representation_ =
+      ParseRepresentation(definition.Text("Representation"), _UndefinedRepresentation);
+  displayNotation_ = ParseDisplayNotation(definition.Text("DisplayNotation"), fnAutomatic);
+  displayPrecision_ = IntElement(definition, "DisplayPrecision", 6);
 }
 
 std::int64_t FloatBase::EvalInt(bool ignoreCache) {

@@ -12,7 +12,7 @@ namespace impl {
 // IFloat on top of the engine hooks (EvalFloat, StoreFloat, FloatMin, FloatMax, Inc).
 class FloatBase : public Node, public IFloat {
  public:
-  FloatBase(NodeMap& map, const Spec& spec);
+  FloatBase(NodeMap& map, const NodeDefinition& definition);
 
   // IFloat
   void SetValue(double Value, bool Verify = true) override;

@@ -3,13 +3,13 @@
 namespace GenApi {
 namespace impl {
 
-FloatNode::FloatNode(NodeMap& map, const Spec& spec) : FloatBase(map, spec) {
-  value_.Load(*this, spec, true);
-  min_ = Operand::Read(*this, spec, "Min", "pMin", true);
-  max_ = Operand::Read(*this, spec, "Max", "pMax", true);
-  inc_ = Operand::Read(*this, spec, "Inc", "pInc", true);
-  copies_ = ReadRefs(spec, "pValueCopy");
-  selected_ = ReadRefs(spec, "pSelected");
+FloatNode::FloatNode(NodeMap& map, const NodeDefinition& definition) : FloatBase(map, definition) {
+  value_.Load(*this, definition, true);
+  min_ = Operand::Read(*this, definition, "Min", "pMin", true);
+  max_ = Operand::Read(*this, definition, "Max", "pMax", true);
+  inc_ = Operand::Read(*this, definition, "Inc", "pInc", true);
+  copies_ = ReadRefs(definition, "pValueCopy");
+  selected_ = ReadRefs(definition, "pSelected");
 }
 
 void FloatNode::StoreFloat(double value) {

@@ -11,7 +11,7 @@ namespace impl {
 // <Float>: like <Integer>, in floating point.
 class FloatNode final : public FloatBase {
  public:
-  FloatNode(NodeMap& map, const Spec& spec);
+  FloatNode(NodeMap& map, const NodeDefinition& definition);
 
   double EvalFloat(bool ignoreCache) override { return value_.Float(*this, ignoreCache); }
   void StoreFloat(double value) override;

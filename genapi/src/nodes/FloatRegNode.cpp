@@ -10,9 +10,10 @@
 namespace GenApi {
 namespace impl {
 
-FloatRegNode::FloatRegNode(NodeMap& map, const Spec& spec) : FloatBase(map, spec) {
-  reg_.Load(*this, spec, RO, 0);
-  endianess_ = ParseEndianess(spec.Text("Endianess"), endianess_);
+FloatRegNode::FloatRegNode(NodeMap& map, const NodeDefinition& definition)
+    : FloatBase(map, definition) {
+  reg_.Load(*this, definition, RO, 0);
+  endianess_ = ParseEndianess(definition.Text("Endianess"), endianess_);
 }
 
 double FloatRegNode::EvalFloat(bool ignoreCache) {

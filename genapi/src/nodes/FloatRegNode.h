@@ -9,7 +9,7 @@ namespace impl {
 // <FloatReg>: an IEEE 754 single (4 bytes) or double (8 bytes) in a register.
 class FloatRegNode final : public FloatBase {
  public:
-  FloatRegNode(NodeMap& map, const Spec& spec);
+  FloatRegNode(NodeMap& map, const NodeDefinition& definition);
 
   double EvalFloat(bool ignoreCache) override;
   void StoreFloat(double value) override;

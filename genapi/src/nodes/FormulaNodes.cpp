@@ -20,9 +20,10 @@ constexpr std::size_t kTo = 0;
 constexpr std::size_t kFrom = 1;
 }  // namespace
 
-SwissKnifeNode::SwissKnifeNode(NodeMap& map, const Spec& spec) : FloatBase(map, spec) {
-  formulas_.Load(*this, spec, false, {});
-  formula_ = formulas_.Compile(*this, spec, "Formula");
+SwissKnifeNode::SwissKnifeNode(NodeMap& map, const NodeDefinition& definition)
+    : FloatBase(map, definition) {
+  formulas_.Load(*this, definition, false, {});
+  formula_ = formulas_.Compile(*this, definition, "Formula");
 }
 
 double SwissKnifeNode::EvalFloat(bool ignoreCache) {
@@ -35,9 +36,10 @@ void SwissKnifeNode::VisitRefs(const RefVisitor& visit) {
   formulas_.VisitRefs(visit);
 }
 
-IntSwissKnifeNode::IntSwissKnifeNode(NodeMap& map, const Spec& spec) : IntegerBase(map, spec) {
-  formulas_.Load(*this, spec, true, {});
-  formula_ = formulas_.Compile(*this, spec, "Formula");
+IntSwissKnifeNode::IntSwissKnifeNode(NodeMap& map, const NodeDefinition& definition)
+    : IntegerBase(map, definition) {
+  formulas_.Load(*this, definition, true, {});
+  formula_ = formulas_.Compile(*this, definition, "Formula");
 }
 
 std::int64_t IntSwissKnifeNode::EvalInt(bool ignoreCache) {
@@ -50,13 +52,13 @@ void IntSwissKnifeNode::VisitRefs(const RefVisitor& visit) {
   formulas_.VisitRefs(visit);
 }
 
-void ConverterCore::Load(Node& owner, const Spec& spec, bool integerArithmetic) {
+void ConverterCore::Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic) {
   integer_ = integerArithmetic;
-  formulas_.Load(owner, spec, integerArithmetic, {"TO", "FROM"});
-  from_ = formulas_.Compile(owner, spec, "FormulaFrom");
-  to_ = formulas_.Compile(owner, spec, "FormulaTo");
-  if (spec.Has("pValue")) pValue_.name = spec.Text("pValue");
-  slope_ = ParseSlope(spec.Text("Slope"), Automatic);
+  formulas_.Load(owner, definition, integerArithmetic, {"TO", "FROM"});
+  from_ = formulas_.Compile(owner, definition, "FormulaFrom");
+  to_ = formulas_.Compile(owner, definition, "FormulaTo");
+  if (definition.Has("pValue")) pValue_.name = definition.Text("pValue");
+  slope_ = ParseSlope(definition.Text("Slope"), Automatic);
 }
 
 void ConverterCore::VisitRefs(const Node::RefVisitor& visit) {
@@ -136,8 +138,9 @@ void ConverterCore::Bounds(Node& owner, formula::Value& low, formula::Value& hig
   if (swap) std::swap(low, high);
 }
 
-ConverterNode::ConverterNode(NodeMap& map, const Spec& spec) : FloatBase(map, spec) {
-  core_.Load(*this, spec, false);
+ConverterNode::ConverterNode(NodeMap& map, const NodeDefinition& definition)
+    : FloatBase(map, definition) {
+  core_.Load(*this, definition, false);
 }
 
 double ConverterNode::EvalFloat(bool ignoreCache) {
@@ -160,8 +163,9 @@ double ConverterNode::FloatMax() {
   return AsDouble(high);
 }
 
-IntConverterNode::IntConverterNode(NodeMap& map, const Spec& spec) : IntegerBase(map, spec) {
-  core_.Load(*this, spec, true);
+IntConverterNode::IntConverterNode(NodeMap& map, const NodeDefinition& definition)
+    : IntegerBase(map, definition) {
+  core_.Load(*this, definition, true);
 }
 
 std::int64_t IntConverterNode::EvalInt(bool ignoreCache) {

@@ -10,7 +10,7 @@ namespace impl {
 // <SwissKnife>: a read-only float computed from its variables in floating arithmetic.
 class SwissKnifeNode final : public FloatBase {
  public:
-  SwissKnifeNode(NodeMap& map, const Spec& spec);
+  SwissKnifeNode(NodeMap& map, const NodeDefinition& definition);
   double EvalFloat(bool ignoreCache) override;
   void VisitRefs(const RefVisitor& visit) override;
 
@@ -25,7 +25,7 @@ class SwissKnifeNode final : public FloatBase {
 // <IntSwissKnife>: the same in 64-bit integer arithmetic.
 class IntSwissKnifeNode final : public IntegerBase {
  public:
-  IntSwissKnifeNode(NodeMap& map, const Spec& spec);
+  IntSwissKnifeNode(NodeMap& map, const NodeDefinition& definition);
   std::int64_t EvalInt(bool ignoreCache) override;
   void VisitRefs(const RefVisitor& visit) override;
 
@@ -41,7 +41,7 @@ class IntSwissKnifeNode final : public IntegerBase {
 // (TO), and the slope that orders the bounds.
 class ConverterCore {
  public:
-  void Load(Node& owner, const Spec& spec, bool integerArithmetic);
+  void Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic);
   void VisitRefs(const Node::RefVisitor& visit);
   Node& Target(Node& owner) const;
   EAccessMode Access(Node& owner) const;
@@ -64,7 +64,7 @@ class ConverterCore {
 // <Converter>: a float whose pValue holds the device's number.
 class ConverterNode final : public FloatBase {
  public:
-  ConverterNode(NodeMap& map, const Spec& spec);
+  ConverterNode(NodeMap& map, const NodeDefinition& definition);
   double EvalFloat(bool ignoreCache) override;
   void StoreFloat(double value) override;
   double FloatMin() override;
@@ -85,7 +85,7 @@ class ConverterNode final : public FloatBase {
 // <IntConverter>: the same for an integer, in integer arithmetic.
 class IntConverterNode final : public IntegerBase {
  public:
-  IntConverterNode(NodeMap& map, const Spec& spec);
+  IntConverterNode(NodeMap& map, const NodeDefinition& definition);
   std::int64_t EvalInt(bool ignoreCache) override;
   void StoreInt(std::int64_t value) override;
   std::int64_t IntMin() override;

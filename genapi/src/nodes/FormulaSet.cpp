@@ -7,15 +7,15 @@
 namespace GenApi {
 namespace impl {
 
-void FormulaSet::Load(Node& owner, const Spec& spec, bool integerArithmetic,
+void FormulaSet::Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic,
                       const std::vector<std::string>& extraNames) {
   integer_ = integerArithmetic;
-  spec.ForEach("pVariable", [&](const Element& element) {
+  definition.ForEach("pVariable", [&](const Element& element) {
     names_.emplace_back(Trim(element.xml.attribute("Name").value()));
     variables_.push_back(NodeRef{element.text, nullptr});
   });
   firstConstant_ = names_.size();
-  spec.ForEach("Constant", [&](const Element& element) {
+  definition.ForEach("Constant", [&](const Element& element) {
     names_.emplace_back(Trim(element.xml.attribute("Name").value()));
     if (auto i = ParseInt(element.text)) {
       constants_.push_back(formula::Value::Int(*i));
@@ -29,7 +29,7 @@ void FormulaSet::Load(Node& owner, const Spec& spec, bool integerArithmetic,
   });
   firstExpression_ = names_.size();
   std::vector<std::string_view> expressionTexts;
-  spec.ForEach("Expression", [&](const Element& element) {
+  definition.ForEach("Expression", [&](const Element& element) {
     names_.emplace_back(Trim(element.xml.attribute("Name").value()));
     expressionTexts.push_back(element.text);
   });
@@ -49,14 +49,14 @@ void FormulaSet::Load(Node& owner, const Spec& spec, bool integerArithmetic,
   }
 }
 
-FormulaSet::Compiled FormulaSet::Compile(Node& owner, const Spec& spec,
+FormulaSet::Compiled FormulaSet::Compile(Node& owner, const NodeDefinition& definition,
                                          std::string_view element) const {
-  if (!spec.Has(element)) {
+  if (!definition.Has(element)) {
     Compiled missing;
     missing.error = "has no " + std::string(element);
     return missing;
   }
-  return owner.Map().Formulas().Get(std::string(spec.Text(element)), names_, integer_,
+  return owner.Map().Formulas().Get(std::string(definition.Text(element)), names_, integer_,
                                     std::string(element));
 }
 

@@ -25,9 +25,9 @@ class FormulaSet {
     bool present = false;
   };
 
-  void Load(Node& owner, const Spec& spec, bool integerArithmetic,
+  void Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic,
             const std::vector<std::string>& extraNames);
-  Compiled Compile(Node& owner, const Spec& spec, std::string_view element) const;
+  Compiled Compile(Node& owner, const NodeDefinition& definition, std::string_view element) const;
   void VisitRefs(const Node::RefVisitor& visit);
 
   std::size_t Count() const noexcept { return names_.size(); }

@@ -9,19 +9,19 @@
 namespace GenApi {
 namespace impl {
 
-IntRegNode::IntRegNode(NodeMap& map, const Spec& spec, const Defaults& defaults)
-    : IntegerBase(map, spec), endianess_(defaults.endianess), sign_(defaults.sign) {
-  reg_.Load(*this, spec, defaults.mode, defaults.length);
-  endianess_ = ParseEndianess(spec.Text("Endianess"), endianess_);
-  sign_ = ParseSign(spec.Text("Sign"), sign_);
-  if (spec.Has("Bit")) {
+IntRegNode::IntRegNode(NodeMap& map, const NodeDefinition& definition, const Defaults& defaults)
+    : IntegerBase(map, definition), endianess_(defaults.endianess), sign_(defaults.sign) {
+  reg_.Load(*this, definition, defaults.mode, defaults.length);
+  endianess_ = ParseEndianess(definition.Text("Endianess"), endianess_);
+  sign_ = ParseSign(definition.Text("Sign"), sign_);
+  if (definition.Has("Bit")) {
     masked_ = true;
-    lsb_ = msb_ = IntElement(spec, "Bit", 0);
-  } else if (spec.Has("LSB") || spec.Has("MSB")) {
+    lsb_ = msb_ = IntElement(definition, "Bit", 0);
+  } else if (definition.Has("LSB") || definition.Has("MSB")) {
     masked_ = true;
-    lsb_ = IntElement(spec, "LSB", 0);
-    msb_ = IntElement(spec, "MSB", lsb_);
-    if (!spec.Has("LSB")) lsb_ = msb_;
+    lsb_ = IntElement(definition, "LSB", 0);
+    msb_ = IntElement(definition, "MSB", lsb_);
+    if (!definition.Has("LSB")) lsb_ = msb_;
   }
 }
 

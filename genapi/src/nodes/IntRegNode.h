@@ -19,7 +19,7 @@ class IntRegNode final : public IntegerBase {
     EEndianess endianess;
     ESign sign;
   };
-  IntRegNode(NodeMap& map, const Spec& spec, const Defaults& defaults);
+  IntRegNode(NodeMap& map, const NodeDefinition& definition, const Defaults& defaults);
 
   std::int64_t EvalInt(bool ignoreCache) override;
   void StoreInt(std::int64_t value) override;

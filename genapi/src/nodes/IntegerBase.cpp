@@ -8,9 +8,10 @@
 namespace GenApi {
 namespace impl {
 
-IntegerBase::IntegerBase(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  unit_ = spec.Text("Unit");
-  representation_ = ParseRepresentation(spec.Text("Representation"), _UndefinedRepresentation);
+IntegerBase::IntegerBase(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  unit_ = definition.Text("Unit");
+  representation_ =
+      ParseRepresentation(definition.Text("Representation"), _UndefinedRepresentation);
 }
 
 ERepresentation IntegerBase::Representation() {

@@ -13,7 +13,7 @@ namespace impl {
 // checks, range checks and text conversion, each public call under the map's lock.
 class IntegerBase : public Node, public IInteger {
  public:
-  IntegerBase(NodeMap& map, const Spec& spec);
+  IntegerBase(NodeMap& map, const NodeDefinition& definition);
 
   // IInteger
   void SetValue(std::int64_t Value, bool Verify = true) override;

@@ -3,13 +3,14 @@
 namespace GenApi {
 namespace impl {
 
-IntegerNode::IntegerNode(NodeMap& map, const Spec& spec) : IntegerBase(map, spec) {
-  value_.Load(*this, spec, false);
-  min_ = Operand::Read(*this, spec, "Min", "pMin", false);
-  max_ = Operand::Read(*this, spec, "Max", "pMax", false);
-  inc_ = Operand::Read(*this, spec, "Inc", "pInc", false);
-  copies_ = ReadRefs(spec, "pValueCopy");
-  selected_ = ReadRefs(spec, "pSelected");
+IntegerNode::IntegerNode(NodeMap& map, const NodeDefinition& definition)
+    : IntegerBase(map, definition) {
+  value_.Load(*this, definition, false);
+  min_ = Operand::Read(*this, definition, "Min", "pMin", false);
+  max_ = Operand::Read(*this, definition, "Max", "pMax", false);
+  inc_ = Operand::Read(*this, definition, "Inc", "pInc", false);
+  copies_ = ReadRefs(definition, "pValueCopy");
+  selected_ = ReadRefs(definition, "pSelected");
 }
 
 void IntegerNode::StoreInt(std::int64_t value) {

@@ -12,7 +12,7 @@ namespace impl {
 // bounds, and value copies written along.
 class IntegerNode final : public IntegerBase {
  public:
-  IntegerNode(NodeMap& map, const Spec& spec);
+  IntegerNode(NodeMap& map, const NodeDefinition& definition);
 
   std::int64_t EvalInt(bool ignoreCache) override { return value_.Int(*this, ignoreCache); }
   void StoreInt(std::int64_t value) override;

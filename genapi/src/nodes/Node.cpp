@@ -89,17 +89,17 @@ Common Classify(std::string_view name) {
 }
 }  // namespace
 
-Node::Node(NodeMap& map, const Spec& spec)
+Node::Node(NodeMap& map, const NodeDefinition& definition)
     : map_(map),
-      name_(spec.name),
-      kind_(spec.kind),
-      xml_(spec.xml),
-      offset_(spec.xml.offset_debug()) {
-  if (spec.xml.parent() && LocalName(spec.xml.parent().name()) == "StructReg")
-    outerXml_ = spec.xml.parent();
-  nameSpace_ = ParseNameSpace(spec.Attribute("NameSpace"), Custom);
+      name_(definition.name),
+      kind_(definition.kind),
+      xml_(definition.xml),
+      offset_(definition.xml.offset_debug()) {
+  if (definition.xml.parent() && LocalName(definition.xml.parent().name()) == "StructReg")
+    outerXml_ = definition.xml.parent();
+  nameSpace_ = ParseNameSpace(definition.Attribute("NameSpace"), Custom);
   // Later elements win, as they do for every element read by name.
-  for (const Element& element : spec.elements) {
+  for (const Element& element : definition.elements) {
     if (element.name.empty()) continue;
     std::string_view text = element.text;
     switch (Classify(element.name)) {
@@ -133,7 +133,7 @@ Node::Node(NodeMap& map, const Spec& spec)
         if (!text.empty()) streamable_ = ParseYesNo(text).value_or(false);
         break;
       case Common::PollingTime:
-        if (!text.empty()) pollingTime_ = IntElement(spec, "PollingTime", -1);
+        if (!text.empty()) pollingTime_ = IntElement(definition, "PollingTime", -1);
         break;
       case Common::pIsImplemented:
         if (!text.empty()) isImplemented_.name = text;
@@ -166,49 +166,51 @@ void Node::SetName(std::string name) {
   name_ = ownedName_;
 }
 
-void Node::ReadRef(const Spec& spec, std::string_view element, NodeRef& ref) {
-  spec.ForEach(element, [&](const Element& e) {
+void Node::ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref) {
+  definition.ForEach(element, [&](const Element& e) {
     if (!e.text.empty()) ref.name = e.text;
   });
 }
 
-std::vector<NodeRef> Node::ReadRefs(const Spec& spec, std::string_view element) {
+std::vector<NodeRef> Node::ReadRefs(const NodeDefinition& definition, std::string_view element) {
   std::vector<NodeRef> refs;
-  spec.ForEach(element, [&](const Element& e) {
+  definition.ForEach(element, [&](const Element& e) {
     if (!e.text.empty()) refs.push_back(NodeRef{e.text, nullptr});
   });
   return refs;
 }
 
-std::int64_t Node::IntElement(const Spec& spec, std::string_view element,
+std::int64_t Node::IntElement(const NodeDefinition& definition, std::string_view element,
                               std::int64_t fallback) const {
-  std::string_view text = spec.Text(element);
+  std::string_view text = definition.Text(element);
   if (text.empty()) return fallback;
   auto value = ParseInt(text);
   if (!value) {
     // Some descriptions write integral elements as floating-point numbers.
     auto real = ParseFloat(text);
     if (!real)
-      ThrowLoad(spec, "has a " + std::string(element) + " that is not a number: '" +
-                          std::string(text) + "'");
+      ThrowLoad(definition, "has a " + std::string(element) + " that is not a number: '" +
+                                std::string(text) + "'");
     return SaturatingRound(*real);
   }
   return *value;
 }
 
-double Node::FloatElement(const Spec& spec, std::string_view element, double fallback) const {
-  std::string_view text = spec.Text(element);
+double Node::FloatElement(const NodeDefinition& definition, std::string_view element,
+                          double fallback) const {
+  std::string_view text = definition.Text(element);
   if (text.empty()) return fallback;
   auto value = ParseFloat(text);
   if (!value)
-    ThrowLoad(spec, "has a " + std::string(element) + " that is not a number: '" +
-                        std::string(text) + "'");
+    ThrowLoad(definition, "has a " + std::string(element) + " that is not a number: '" +
+                              std::string(text) + "'");
   return *value;
 }
 
-void Node::ThrowLoad(const Spec& spec, const std::string& what) const {
+void Node::ThrowLoad(const NodeDefinition& definition, const std::string& what) const {
   std::string where;
-  if (spec.source) where = " (line " + std::to_string(spec.source->LineOf(offset_)) + ")";
+  if (definition.source)
+    where = " (line " + std::to_string(definition.source->LineOf(offset_)) + ")";
   throw GenICam::RuntimeException(Quoted() + " " + what + where);
 }
 

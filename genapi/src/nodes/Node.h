@@ -9,7 +9,7 @@
 
 #include "GenApi/INode.h"
 #include "GenApi/NodeCallback.h"
-#include "load/Spec.h"
+#include "load/NodeDefinition.h"
 #include "nodes/EnumNames.h"
 #include "nodes/NodeRef.h"
 
@@ -22,7 +22,7 @@ class NodeMap;
 // callbacks. Value kinds derive from it and from their value interface.
 class Node : public virtual INode {
  public:
-  Node(NodeMap& map, const Spec& spec);
+  Node(NodeMap& map, const NodeDefinition& definition);
   ~Node() override;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -155,12 +155,14 @@ class Node : public virtual INode {
   virtual EAccessMode OwnAccessMode() = 0;
   void SetName(std::string name);
   // Reads a reference element into ref (the last one given).
-  static void ReadRef(const Spec& spec, std::string_view element, NodeRef& ref);
-  static std::vector<NodeRef> ReadRefs(const Spec& spec, std::string_view element);
+  static void ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref);
+  static std::vector<NodeRef> ReadRefs(const NodeDefinition& definition, std::string_view element);
   // Helpers for literal elements, raising a load error naming the node on bad text.
-  std::int64_t IntElement(const Spec& spec, std::string_view element, std::int64_t fallback) const;
-  double FloatElement(const Spec& spec, std::string_view element, double fallback) const;
-  [[noreturn]] void ThrowLoad(const Spec& spec, const std::string& what) const;
+  std::int64_t IntElement(const NodeDefinition& definition, std::string_view element,
+                          std::int64_t fallback) const;
+  double FloatElement(const NodeDefinition& definition, std::string_view element,
+                      double fallback) const;
+  [[noreturn]] void ThrowLoad(const NodeDefinition& definition, const std::string& what) const;
 
  private:
   EAccessMode ComputeAccess();

@@ -8,7 +8,7 @@
 namespace GenApi {
 namespace impl {
 
-PortNode::PortNode(NodeMap& map, const Spec& spec) : Node(map, spec) {}
+PortNode::PortNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {}
 
 EAccessMode PortNode::OwnAccessMode() {
   if (!port_) return NA;

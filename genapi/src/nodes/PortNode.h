@@ -14,7 +14,7 @@ class RegisterAccess;
 // <Port>: the node that registers read and write through; the host connects its IPort to it.
 class PortNode final : public Node, public IPort {
  public:
-  PortNode(NodeMap& map, const Spec& spec);
+  PortNode(NodeMap& map, const NodeDefinition& definition);
 
   // IPort, for the host; registers use ReadRaw/WriteRaw under the lock they already hold.
   void Read(void* pBuffer, std::int64_t Address, std::int64_t Length) override;

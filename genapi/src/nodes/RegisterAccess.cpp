@@ -10,7 +10,7 @@
 namespace GenApi {
 namespace impl {
 
-void RegisterAccess::Load(Node& owner, const Spec& spec, EAccessMode defaultMode,
+void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccessMode defaultMode,
                           std::int64_t defaultLength) {
   owner_ = &owner;
   mode_ = defaultMode;
@@ -18,7 +18,7 @@ void RegisterAccess::Load(Node& owner, const Spec& spec, EAccessMode defaultMode
     length_.hasLiteral = true;
     length_.intLiteral = defaultLength;
   }
-  for (const Element& element : spec.elements) {
+  for (const Element& element : definition.elements) {
     std::string_view name = element.name;
     if (name == "Address") {
       auto address = ParseInt(element.text);

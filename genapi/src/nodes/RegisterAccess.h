@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GenApi/Types.h"
-#include "load/Spec.h"
+#include "load/NodeDefinition.h"
 #include "nodes/Node.h"
 #include "nodes/ValueSource.h"
 
@@ -22,7 +22,8 @@ class RegisterAccess {
   // rather than allocating whatever a corrupt length says.
   static constexpr std::int64_t kMaxLength = 64 * 1024 * 1024;
 
-  void Load(Node& owner, const Spec& spec, EAccessMode defaultMode, std::int64_t defaultLength);
+  void Load(Node& owner, const NodeDefinition& definition, EAccessMode defaultMode,
+            std::int64_t defaultLength);
   void VisitRefs(const Node::RefVisitor& visit);
   void Linked();
 

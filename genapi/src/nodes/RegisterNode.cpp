@@ -7,8 +7,8 @@
 namespace GenApi {
 namespace impl {
 
-RegisterNode::RegisterNode(NodeMap& map, const Spec& spec) : Node(map, spec) {
-  reg_.Load(*this, spec, RO, 0);
+RegisterNode::RegisterNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  reg_.Load(*this, definition, RO, 0);
 }
 
 void RegisterNode::Set(const std::uint8_t* pBuffer, std::int64_t Length, bool) {

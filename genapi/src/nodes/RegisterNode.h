@@ -10,7 +10,7 @@ namespace impl {
 // <Register>: raw bytes.
 class RegisterNode final : public Node, public IRegister {
  public:
-  RegisterNode(NodeMap& map, const Spec& spec);
+  RegisterNode(NodeMap& map, const NodeDefinition& definition);
 
   void Set(const std::uint8_t* pBuffer, std::int64_t Length, bool Verify = true) override;
   void Get(std::uint8_t* pBuffer, std::int64_t Length, bool Verify = false,

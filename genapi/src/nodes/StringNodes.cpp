@@ -31,9 +31,10 @@ std::int64_t StringBase::GetMaxLength() {
   return MaxLength();
 }
 
-StringNode::StringNode(NodeMap& map, const Spec& spec) : StringBase(map, spec) {
-  value_ = std::string(spec.Text("Value"));
-  ReadRef(spec, "pValue", pValue_);
+StringNode::StringNode(NodeMap& map, const NodeDefinition& definition)
+    : StringBase(map, definition) {
+  value_ = std::string(definition.Text("Value"));
+  ReadRef(definition, "pValue", pValue_);
 }
 
 StringBase* StringNode::Target() {
@@ -72,9 +73,10 @@ void StringNode::VisitRefs(const RefVisitor& visit) {
   visit(pValue_, RefRole::Value);
 }
 
-StringRegNode::StringRegNode(NodeMap& map, const Spec& spec, EAccessMode defaultMode)
-    : StringBase(map, spec) {
-  reg_.Load(*this, spec, defaultMode, 0);
+StringRegNode::StringRegNode(NodeMap& map, const NodeDefinition& definition,
+                             EAccessMode defaultMode)
+    : StringBase(map, definition) {
+  reg_.Load(*this, definition, defaultMode, 0);
 }
 
 std::string StringRegNode::EvalString(bool ignoreCache) {

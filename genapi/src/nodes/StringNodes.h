@@ -37,7 +37,7 @@ class StringBase : public Node, public IString {
 // <String>: a literal text held by the node, or another string node's.
 class StringNode final : public StringBase {
  public:
-  StringNode(NodeMap& map, const Spec& spec);
+  StringNode(NodeMap& map, const NodeDefinition& definition);
   std::string EvalString(bool ignoreCache) override;
   void StoreString(const std::string& value) override;
   std::int64_t MaxLength() override;
@@ -55,7 +55,7 @@ class StringNode final : public StringBase {
 // <StringReg> (and the schema 1.0 <TextDesc>): text in a register, NUL-padded.
 class StringRegNode final : public StringBase {
  public:
-  StringRegNode(NodeMap& map, const Spec& spec, EAccessMode defaultMode);
+  StringRegNode(NodeMap& map, const NodeDefinition& definition, EAccessMode defaultMode);
   std::string EvalString(bool ignoreCache) override;
   void StoreString(const std::string& value) override;
   std::int64_t MaxLength() override { return reg_.Length(false); }

@@ -39,23 +39,23 @@ double Operand::Float(const Node& owner, bool ignoreCache) const {
   return floatLiteral;
 }
 
-Operand Operand::Read(Node& owner, const Spec& spec, std::string_view literalElement,
-                      std::string_view refElement, bool) {
+Operand Operand::Read(Node& owner, const NodeDefinition& definition,
+                      std::string_view literalElement, std::string_view refElement, bool) {
   Operand operand;
-  spec.ForEach(literalElement, [&](const Element& element) {
+  definition.ForEach(literalElement, [&](const Element& element) {
     if (!ParseLiteral(element.text, operand.intLiteral, operand.floatLiteral))
       BadLiteral(owner, element);
     operand.hasLiteral = true;
   });
-  spec.ForEach(refElement, [&](const Element& element) {
+  definition.ForEach(refElement, [&](const Element& element) {
     if (!element.text.empty()) operand.ref.name = element.text;
   });
   return operand;
 }
 
-void ValueSource::Load(Node& owner, const Spec& spec, bool isFloat) {
+void ValueSource::Load(Node& owner, const NodeDefinition& definition, bool isFloat) {
   isFloat_ = isFloat;
-  for (const Element& element : spec.elements) {
+  for (const Element& element : definition.elements) {
     if (element.name == "Value") {
       if (!ParseLiteral(element.text, value_.intValue, value_.floatValue))
         BadLiteral(owner, element);

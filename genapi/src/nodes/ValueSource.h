@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GenApi/Types.h"
-#include "load/Spec.h"
+#include "load/NodeDefinition.h"
 #include "nodes/Node.h"
 
 namespace GenApi {
@@ -23,8 +23,8 @@ struct Operand {
   double Float(const Node& owner, bool ignoreCache) const;
 
   // Reads <literalElement> / <refElement>; the reference wins when both are given.
-  static Operand Read(Node& owner, const Spec& spec, std::string_view literalElement,
-                      std::string_view refElement, bool isFloat);
+  static Operand Read(Node& owner, const NodeDefinition& definition,
+                      std::string_view literalElement, std::string_view refElement, bool isFloat);
 };
 
 // Where a value node keeps its value: a literal <Value> (state held by the node), a <pValue>
@@ -33,7 +33,7 @@ struct Operand {
 // loads (real descriptions contain such nodes); it is not available and raises when used.
 class ValueSource {
  public:
-  void Load(Node& owner, const Spec& spec, bool isFloat);
+  void Load(Node& owner, const NodeDefinition& definition, bool isFloat);
   bool Present() const noexcept { return present_; }
   void VisitRefs(const Node::RefVisitor& visit);
 

@@ -19,7 +19,7 @@ struct Element {
 
 // What one node is built from: the node element and its child elements. A StructEntry sees
 // the StructReg's elements followed by its own, its own replacing those of the same name.
-class Spec {
+class NodeDefinition {
  public:
   std::string_view kind;
   std::string_view name;
