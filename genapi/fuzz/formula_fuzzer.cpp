@@ -21,8 +21,12 @@ using GenApi::formula::Value;
 
 constexpr std::size_t kMaxNames = 64;
 
-bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+bool NameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool NameChar(char c) {
+  return NameStart(c) || (c >= '0' && c <= '9') || c == '.';
+}
 
 std::vector<std::string> NamesIn(const std::string& text) {
   std::vector<std::string> names;

@@ -23,9 +23,7 @@ class KDGA_API CEvent {
   void* GetNewBufferData();
   std::shared_ptr<CEventData> GetEventData(std::uint64_t timeout);
 
-  KDGA_INTERNAL const std::shared_ptr<detail::EventState>& State() const noexcept {
-    return state_;
-  }
+  KDGA_INTERNAL const std::shared_ptr<detail::EventState>& State() const noexcept { return state_; }
 
  private:
   std::shared_ptr<detail::EventState> state_;

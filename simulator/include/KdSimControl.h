@@ -665,10 +665,11 @@ class Control {
 #define KDSIM_REG_TEST_PATTERN 0x0158u          // 1 GreyDiagonalRampMoving (the only pattern)
 #define KDSIM_REG_TEMPERATURE_SELECTOR 0x015Cu  // 0 Sensor, 1 Mainboard
 #define KDSIM_REG_DEVICE_TEMPERATURE 0x0160u    // IEEE float64, read-only, of the selection
-#define KDSIM_REG_EVENT_SELECTOR 0x0168u        // 0 AcquisitionStart, 1 AcquisitionEnd,
-                                                // 2 FrameStart, 3 ExposureEnd
-#define KDSIM_REG_ACQUIRING 0x016Cu             // read-only: 1 while a stream of it grabs
-#define KDSIM_REG_EVENT_NOTIFICATION 0x0170u    // of the selected event: 0 Off, 1 On
+#define KDSIM_REG_EVENT_SELECTOR \
+  0x0168u                                     // 0 AcquisitionStart, 1 AcquisitionEnd,
+                                              // 2 FrameStart, 3 ExposureEnd
+#define KDSIM_REG_ACQUIRING 0x016Cu           // read-only: 1 while a stream of it grabs
+#define KDSIM_REG_EVENT_NOTIFICATION 0x0170u  // of the selected event: 0 Off, 1 On
 #define KDSIM_EVENT_COUNT 4u
 // Temperatures the registers report, in degrees Celsius.
 #define KDSIM_TEMPERATURE_SENSOR_IDLE 32.0

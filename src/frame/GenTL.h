@@ -217,8 +217,8 @@ using PGCWritePort = GC_ERROR (*)(PORT_HANDLE hPort, std::uint64_t iAddress, con
                                   std::size_t* piSize);
 using PGCGetPortURL = GC_ERROR (*)(PORT_HANDLE hPort, char* sURL, std::size_t* piSize);
 using PGCGetPortURLInfo = GC_ERROR (*)(PORT_HANDLE hPort, std::uint32_t iURLIndex,
-                                       std::int32_t iInfoCmd, INFO_DATATYPE* piType,
-                                       void* pBuffer, std::size_t* piSize);
+                                       std::int32_t iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                       std::size_t* piSize);
 using PGCRegisterEvent = GC_ERROR (*)(EVENTSRC_HANDLE hEventSrc, std::int32_t iEventID,
                                       EVENT_HANDLE* phEvent);
 using PGCUnregisterEvent = GC_ERROR (*)(EVENTSRC_HANDLE hEventSrc, std::int32_t iEventID);
@@ -236,9 +236,8 @@ using PTLClose = GC_ERROR (*)(TL_HANDLE hTL);
 using PTLGetNumInterfaces = GC_ERROR (*)(TL_HANDLE hTL, std::uint32_t* piNumIfaces);
 using PTLGetInterfaceID = GC_ERROR (*)(TL_HANDLE hTL, std::uint32_t iIndex, char* sID,
                                        std::size_t* piSize);
-using PTLGetInterfaceInfo = GC_ERROR (*)(TL_HANDLE hTL, const char* sIfaceID,
-                                         std::int32_t iInfoCmd, INFO_DATATYPE* piType,
-                                         void* pBuffer, std::size_t* piSize);
+using PTLGetInterfaceInfo = GC_ERROR (*)(TL_HANDLE hTL, const char* sIfaceID, std::int32_t iInfoCmd,
+                                         INFO_DATATYPE* piType, void* pBuffer, std::size_t* piSize);
 using PTLOpenInterface = GC_ERROR (*)(TL_HANDLE hTL, const char* sIfaceID, IF_HANDLE* phIface);
 using PTLUpdateInterfaceList = GC_ERROR (*)(TL_HANDLE hTL, bool8_t* pbChanged,
                                             std::uint64_t iTimeout);
@@ -252,8 +251,8 @@ using PIFUpdateDeviceList = GC_ERROR (*)(IF_HANDLE hIface, bool8_t* pbChanged,
 using PIFGetDeviceInfo = GC_ERROR (*)(IF_HANDLE hIface, const char* sDeviceID,
                                       std::int32_t iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                       std::size_t* piSize);
-using PIFOpenDevice = GC_ERROR (*)(IF_HANDLE hIface, const char* sDeviceID,
-                                   std::int32_t iOpenFlags, DEV_HANDLE* phDevice);
+using PIFOpenDevice = GC_ERROR (*)(IF_HANDLE hIface, const char* sDeviceID, std::int32_t iOpenFlags,
+                                   DEV_HANDLE* phDevice);
 
 using PDevGetPort = GC_ERROR (*)(DEV_HANDLE hDevice, PORT_HANDLE* phRemoteDevice);
 using PDevGetNumDataStreams = GC_ERROR (*)(DEV_HANDLE hDevice, std::uint32_t* piNumDataStreams);
@@ -269,15 +268,15 @@ using PDSFlushQueue = GC_ERROR (*)(DS_HANDLE hDataStream, std::int32_t iOperatio
 using PDSStartAcquisition = GC_ERROR (*)(DS_HANDLE hDataStream, std::int32_t iStartFlags,
                                          std::uint64_t iNumToAcquire);
 using PDSStopAcquisition = GC_ERROR (*)(DS_HANDLE hDataStream, std::int32_t iStopFlags);
-using PDSGetInfo = GC_ERROR (*)(DS_HANDLE hDataStream, std::int32_t iInfoCmd,
-                                INFO_DATATYPE* piType, void* pBuffer, std::size_t* piSize);
+using PDSGetInfo = GC_ERROR (*)(DS_HANDLE hDataStream, std::int32_t iInfoCmd, INFO_DATATYPE* piType,
+                                void* pBuffer, std::size_t* piSize);
 using PDSClose = GC_ERROR (*)(DS_HANDLE hDataStream);
-using PDSRevokeBuffer = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
-                                     void** pBuffer, void** pPrivate);
+using PDSRevokeBuffer = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer,
+                                     void** pPrivate);
 using PDSQueueBuffer = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer);
 using PDSGetBufferInfo = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
-                                      std::int32_t iInfoCmd, INFO_DATATYPE* piType,
-                                      void* pBuffer, std::size_t* piSize);
+                                      std::int32_t iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                      std::size_t* piSize);
 }
 
 }  // namespace GenTL
