@@ -11,7 +11,7 @@ namespace GenApi {
 namespace impl {
 
 FloatRegNode::FloatRegNode(NodeMap& map, const NodeDefinition& definition)
-    : FloatBase(map, definition) {
+    : RegisterBacked(map, definition) {
   reg_.Load(*this, definition, RO, 0);
   endianess_ = ParseEndianess(definition.Text("Endianess"), endianess_);
 }
@@ -53,11 +53,6 @@ void FloatRegNode::StoreFloat(double value) {
     ThrowRuntime("a float register must be 4 or 8 bytes long, not " + std::to_string(length));
   }
   reg_.Write(bytes, length);
-}
-
-void FloatRegNode::VisitRefs(const RefVisitor& visit) {
-  Node::VisitRefs(visit);
-  reg_.VisitRefs(visit);
 }
 
 }  // namespace impl

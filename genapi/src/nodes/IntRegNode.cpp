@@ -10,7 +10,7 @@ namespace GenApi {
 namespace impl {
 
 IntRegNode::IntRegNode(NodeMap& map, const NodeDefinition& definition, const Defaults& defaults)
-    : IntegerBase(map, definition), endianess_(defaults.endianess), sign_(defaults.sign) {
+    : RegisterBacked(map, definition), endianess_(defaults.endianess), sign_(defaults.sign) {
   reg_.Load(*this, definition, defaults.mode, defaults.length);
   endianess_ = ParseEndianess(definition.Text("Endianess"), endianess_);
   sign_ = ParseSign(definition.Text("Sign"), sign_);
@@ -108,11 +108,6 @@ void IntRegNode::StoreInt(std::int64_t value) {
   raw = (raw & ~mask) | ((static_cast<std::uint64_t>(value) << field.shift) & mask);
   StoreUnsigned(raw, bytes, static_cast<std::size_t>(length), endianess_);
   reg_.Write(bytes, length);
-}
-
-void IntRegNode::VisitRefs(const RefVisitor& visit) {
-  Node::VisitRefs(visit);
-  reg_.VisitRefs(visit);
 }
 
 }  // namespace impl

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "nodes/IntegerBase.h"
-#include "nodes/RegisterAccess.h"
+#include "nodes/RegisterBacked.h"
 
 namespace GenApi {
 namespace impl {
@@ -11,7 +11,7 @@ namespace impl {
 // An integer held in a register: IntReg, MaskedIntReg (LSB/MSB or Bit), StructEntry, and the
 // schema 1.0 ROM and key kinds. Bit numbers count from the least significant bit for
 // little-endian registers and from the most significant bit for big-endian ones.
-class IntRegNode final : public IntegerBase {
+class IntRegNode final : public RegisterBacked<IntegerBase> {
  public:
   struct Defaults {
     EAccessMode mode;
@@ -26,19 +26,8 @@ class IntRegNode final : public IntegerBase {
   std::int64_t IntMin() override;
   std::int64_t IntMax() override;
   std::int64_t IntInc() override { return 1; }
-  bool IsValueCacheValid() const override { return reg_.CacheValid(); }
-  void VisitRefs(const RefVisitor& visit) override;
-  void Linked() override { reg_.Linked(); }
-  bool OwnVolatile() const override { return reg_.Caching() == NoCache; }
-  void DropCaches() override {
-    Node::DropCaches();
-    reg_.Drop();
-  }
   bool SameRegisterValue(const std::vector<std::uint8_t>& a,
                          const std::vector<std::uint8_t>& b) const override;
-
- protected:
-  EAccessMode OwnAccessMode() override { return reg_.Access(); }
 
  private:
   struct Field {
@@ -49,7 +38,6 @@ class IntRegNode final : public IntegerBase {
   std::uint64_t Raw(const std::vector<std::uint8_t>& bytes) const;
   std::int64_t Decode(const std::vector<std::uint8_t>& bytes) const;
 
-  RegisterAccess reg_;
   EEndianess endianess_;
   ESign sign_;
   bool masked_ = false;

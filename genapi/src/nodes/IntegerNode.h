@@ -1,16 +1,16 @@
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
 #include "nodes/IntegerBase.h"
-#include "nodes/ValueSource.h"
+#include "nodes/SourcedNumber.h"
 
 namespace GenApi {
 namespace impl {
 
 // <Integer>: a literal, a pValue or a selector-indexed value, with its own or its pValue's
 // bounds, and value copies written along.
-class IntegerNode final : public IntegerBase {
+class IntegerNode final : public SourcedNumber<IntegerBase> {
  public:
   IntegerNode(NodeMap& map, const NodeDefinition& definition);
 
@@ -19,18 +19,6 @@ class IntegerNode final : public IntegerBase {
   std::int64_t IntMin() override;
   std::int64_t IntMax() override;
   std::int64_t IntInc() override;
-  ERepresentation Representation() override;
-  std::string_view Unit() const override;
-  void VisitRefs(const RefVisitor& visit) override;
-
- protected:
-  EAccessMode OwnAccessMode() override { return value_.Access(*this); }
-
- private:
-  ValueSource value_;
-  Operand min_, max_, inc_;
-  std::vector<NodeRef> copies_;
-  std::vector<NodeRef> selected_;
 };
 
 }  // namespace impl

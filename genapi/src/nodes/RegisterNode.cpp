@@ -7,7 +7,8 @@
 namespace GenApi {
 namespace impl {
 
-RegisterNode::RegisterNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+RegisterNode::RegisterNode(NodeMap& map, const NodeDefinition& definition)
+    : RegisterBacked(map, definition) {
   reg_.Load(*this, definition, RO, 0);
 }
 
@@ -69,11 +70,6 @@ void RegisterNode::FromString(const gcstring& ValueStr, bool Verify) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<std::uint8_t>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
   Set(bytes.data(), static_cast<std::int64_t>(bytes.size()), Verify);
-}
-
-void RegisterNode::VisitRefs(const RefVisitor& visit) {
-  Node::VisitRefs(visit);
-  reg_.VisitRefs(visit);
 }
 
 }  // namespace impl

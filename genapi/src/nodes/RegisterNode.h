@@ -1,14 +1,13 @@
 #pragma once
 
 #include "GenApi/IRegister.h"
-#include "nodes/Node.h"
-#include "nodes/RegisterAccess.h"
+#include "nodes/RegisterBacked.h"
 
 namespace GenApi {
 namespace impl {
 
 // <Register>: raw bytes.
-class RegisterNode final : public Node, public IRegister {
+class RegisterNode final : public RegisterBacked<Node, IRegister> {
  public:
   RegisterNode(NodeMap& map, const NodeDefinition& definition);
 
@@ -22,22 +21,7 @@ class RegisterNode final : public Node, public IRegister {
   // Hexadecimal bytes in register order, "0x" first.
   gcstring ToString(bool Verify = false, bool IgnoreCache = false) override;
   void FromString(const gcstring& ValueStr, bool Verify = true) override;
-  bool IsValueCacheValid() const override { return reg_.CacheValid(); }
   EInterfaceType GetPrincipalInterfaceType() const override { return intfIRegister; }
-
-  void VisitRefs(const RefVisitor& visit) override;
-  void Linked() override { reg_.Linked(); }
-  bool OwnVolatile() const override { return reg_.Caching() == NoCache; }
-  void DropCaches() override {
-    Node::DropCaches();
-    reg_.Drop();
-  }
-
- protected:
-  EAccessMode OwnAccessMode() override { return reg_.Access(); }
-
- private:
-  RegisterAccess reg_;
 };
 
 }  // namespace impl

@@ -75,7 +75,7 @@ void StringNode::VisitRefs(const RefVisitor& visit) {
 
 StringRegNode::StringRegNode(NodeMap& map, const NodeDefinition& definition,
                              EAccessMode defaultMode)
-    : StringBase(map, definition) {
+    : RegisterBacked(map, definition) {
   reg_.Load(*this, definition, defaultMode, 0);
 }
 
@@ -95,11 +95,6 @@ void StringRegNode::StoreString(const std::string& value) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
   if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size());
   reg_.Write(bytes.data(), length);
-}
-
-void StringRegNode::VisitRefs(const RefVisitor& visit) {
-  Node::VisitRefs(visit);
-  reg_.VisitRefs(visit);
 }
 
 }  // namespace impl

@@ -5,7 +5,7 @@
 
 #include "GenApi/IString.h"
 #include "nodes/Node.h"
-#include "nodes/RegisterAccess.h"
+#include "nodes/RegisterBacked.h"
 
 namespace GenApi {
 namespace impl {
@@ -53,26 +53,12 @@ class StringNode final : public StringBase {
 };
 
 // <StringReg> (and the schema 1.0 <TextDesc>): text in a register, NUL-padded.
-class StringRegNode final : public StringBase {
+class StringRegNode final : public RegisterBacked<StringBase> {
  public:
   StringRegNode(NodeMap& map, const NodeDefinition& definition, EAccessMode defaultMode);
   std::string EvalString(bool ignoreCache) override;
   void StoreString(const std::string& value) override;
   std::int64_t MaxLength() override { return reg_.Length(false); }
-  bool IsValueCacheValid() const override { return reg_.CacheValid(); }
-  void VisitRefs(const RefVisitor& visit) override;
-  void Linked() override { reg_.Linked(); }
-  bool OwnVolatile() const override { return reg_.Caching() == NoCache; }
-  void DropCaches() override {
-    Node::DropCaches();
-    reg_.Drop();
-  }
-
- protected:
-  EAccessMode OwnAccessMode() override { return reg_.Access(); }
-
- private:
-  RegisterAccess reg_;
 };
 
 }  // namespace impl
