@@ -20,36 +20,14 @@ constexpr std::size_t kTo = 0;
 constexpr std::size_t kFrom = 1;
 }  // namespace
 
-SwissKnifeNode::SwissKnifeNode(NodeMap& map, const NodeDefinition& definition)
-    : FloatBase(map, definition) {
-  formulas_.Load(*this, definition, false, {});
-  formula_ = formulas_.Compile(*this, definition, "Formula");
-}
-
 double SwissKnifeNode::EvalFloat(bool ignoreCache) {
   FormulaValues values(formulas_.Count());
   return formulas_.EvaluateFloat(*this, formula_, values.Data(), ignoreCache);
 }
 
-void SwissKnifeNode::VisitRefs(const RefVisitor& visit) {
-  Node::VisitRefs(visit);
-  formulas_.VisitRefs(visit);
-}
-
-IntSwissKnifeNode::IntSwissKnifeNode(NodeMap& map, const NodeDefinition& definition)
-    : IntegerBase(map, definition) {
-  formulas_.Load(*this, definition, true, {});
-  formula_ = formulas_.Compile(*this, definition, "Formula");
-}
-
 std::int64_t IntSwissKnifeNode::EvalInt(bool ignoreCache) {
   FormulaValues values(formulas_.Count());
   return formulas_.EvaluateInteger(*this, formula_, values.Data(), ignoreCache);
-}
-
-void IntSwissKnifeNode::VisitRefs(const RefVisitor& visit) {
-  Node::VisitRefs(visit);
-  formulas_.VisitRefs(visit);
 }
 
 void ConverterCore::Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic) {

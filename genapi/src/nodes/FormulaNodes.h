@@ -7,34 +7,42 @@
 namespace GenApi {
 namespace impl {
 
-// <SwissKnife>: a read-only float computed from its variables in floating arithmetic.
-class SwissKnifeNode final : public FloatBase {
+// What both SwissKnife kinds share: the variables, the one formula, and readability that
+// follows the variables'. The kind evaluates in its own arithmetic.
+template <class Base>
+class SwissKnifeCore : public Base {
  public:
-  SwissKnifeNode(NodeMap& map, const NodeDefinition& definition);
-  double EvalFloat(bool ignoreCache) override;
-  void VisitRefs(const RefVisitor& visit) override;
+  SwissKnifeCore(NodeMap& map, const NodeDefinition& definition, bool integerArithmetic)
+      : Base(map, definition) {
+    formulas_.Load(*this, definition, integerArithmetic, {});
+    formula_ = formulas_.Compile(*this, definition, "Formula");
+  }
+  void VisitRefs(const Node::RefVisitor& visit) override {
+    Node::VisitRefs(visit);
+    formulas_.VisitRefs(visit);
+  }
 
  protected:
   EAccessMode OwnAccessMode() override { return formulas_.VariablesReadable(*this) ? RO : NA; }
 
- private:
   FormulaSet formulas_;
   FormulaSet::Compiled formula_;
 };
 
-// <IntSwissKnife>: the same in 64-bit integer arithmetic.
-class IntSwissKnifeNode final : public IntegerBase {
+// <SwissKnife>: a read-only float computed from its variables in floating arithmetic.
+class SwissKnifeNode final : public SwissKnifeCore<FloatBase> {
  public:
-  IntSwissKnifeNode(NodeMap& map, const NodeDefinition& definition);
+  SwissKnifeNode(NodeMap& map, const NodeDefinition& definition)
+      : SwissKnifeCore(map, definition, false) {}
+  double EvalFloat(bool ignoreCache) override;
+};
+
+// <IntSwissKnife>: the same in 64-bit integer arithmetic.
+class IntSwissKnifeNode final : public SwissKnifeCore<IntegerBase> {
+ public:
+  IntSwissKnifeNode(NodeMap& map, const NodeDefinition& definition)
+      : SwissKnifeCore(map, definition, true) {}
   std::int64_t EvalInt(bool ignoreCache) override;
-  void VisitRefs(const RefVisitor& visit) override;
-
- protected:
-  EAccessMode OwnAccessMode() override { return formulas_.VariablesReadable(*this) ? RO : NA; }
-
- private:
-  FormulaSet formulas_;
-  FormulaSet::Compiled formula_;
 };
 
 // What both converters share: the formulas between the node's value (FROM) and its pValue's
