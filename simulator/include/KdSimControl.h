@@ -552,12 +552,18 @@ class Control {
   template <typename Vector>
   std::int32_t StreamQueue(std::int32_t queue, Vector& handles,
                            const char* stream = nullptr) const {
-    std::size_t count = 0;
-    std::int32_t rc = GetStreamQueue_(stream, queue, nullptr, &count);
-    if (rc != 0) return rc;
-    handles.assign(count, nullptr);
-    rc = GetStreamQueue_(stream, queue, handles.data(), &count);
-    handles.resize(count);
+    // The engine thread may deliver between the size query and the fetch: ask again then.
+    constexpr std::int32_t kBufferTooSmall = -1016;
+    std::int32_t rc = kBufferTooSmall;
+    for (int attempt = 0; attempt < 100 && rc == kBufferTooSmall; ++attempt) {
+      std::size_t count = 0;
+      rc = GetStreamQueue_(stream, queue, nullptr, &count);
+      if (rc != 0) return rc;
+      handles.assign(count, nullptr);
+      if (count == 0) return 0;  // a null buffer would be taken as another size query
+      rc = GetStreamQueue_(stream, queue, handles.data(), &count);
+      if (rc == 0) handles.resize(count);
+    }
     return rc;
   }
   std::int32_t SetBufferCustomInfo(std::int32_t cmd, const void* data, std::size_t size) const {
