@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ExpectedLines.h"
 #include "GenTL.h"
 #include "HostileProducer.h"
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
@@ -23,25 +24,6 @@ namespace kdga_test {
 
 namespace kdga = KdGenericDeviceAccess;
 using Lines = std::vector<std::string>;
-
-inline std::string MissingLine(const std::string& entryPoint) {
-  return "Could not find the procedure '" + entryPoint + "'.";
-}
-
-inline std::string ErrorLine(std::int32_t code, const std::string& entryPoint,
-                             const std::string& context) {
-  return "Error '" + std::to_string(code) + "' after execution of procedure '" + entryPoint +
-         "' in '" + context + "'.";
-}
-
-// The caught-failure template has no closing quote after the failure text.
-inline std::string CaughtLine(const std::string& context, const std::string& failure) {
-  return "Exception in '" + context + "', error is '" + failure + ".";
-}
-
-inline std::string NoFeaturesLine(const std::string& module) {
-  return "No features could be found for the module '" + module + "'.";
-}
 
 inline std::string NoBufferLine(std::uint32_t handle) {
   return "No buffer could be found for the handle '" + std::to_string(handle) +

@@ -130,7 +130,7 @@ TEST_F(HardeningTest, TwoThreadsPollOneEventEachFrameOnce) {
   EXPECT_GE(all.size(), std::size_t{kFrames});
   EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a frame came twice";
   const std::string emptied =
-      ErrorLine(GenTL::GC_ERR_TIMEOUT, "EventGetData", "CEvent GetNewBufferData");
+      GenTLErrorLine(GenTL::GC_ERR_TIMEOUT, "EventGetData", "CEvent GetNewBufferData");
   for (const std::string& line : Bodies()) {
     EXPECT_TRUE(line == emptied || line == NoBufferLine(0)) << line;
   }

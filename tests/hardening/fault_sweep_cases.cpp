@@ -126,13 +126,14 @@ Expected ExpectedOutcome(const Case& c, const std::string& path) {
         expected.lines.insert(expected.lines.end(), step.whenMissing->begin(),
                               step.whenMissing->end());
       } else if (step.use != Use::kCachedSilent) {
-        expected.lines.push_back(MissingLine(faulty));
+        expected.lines.push_back(MissingEntryPointLine(faulty));
       }
       if (!step.whenMissing) {
         expected.lines.insert(expected.lines.end(), step.after.begin(), step.after.end());
       }
     } else {
-      expected.lines.push_back(ErrorLine(c.code, faulty, Replace(step.context, "{path}", path)));
+      expected.lines.push_back(
+          GenTLErrorLine(c.code, faulty, Replace(step.context, "{path}", path)));
       expected.lines.insert(expected.lines.end(), step.after.begin(), step.after.end());
     }
     if (step.then == Then::kEnds) {

@@ -92,7 +92,7 @@ Operation DeviceText(const std::string& op, std::optional<std::string> (kdga::CD
   if (versionGate) {
     // The producer's version decides first; without it the operation fails as a whole.
     Step version = Call("GCGetInfo", "CSystem GetVersion", Then::kEnds, "",
-                        {CaughtLine(context, "the producer reports no version text")});
+                        {CaughtFailureLine(context, "the producer reports no version text")});
     steps = Twice(version);
   }
   for (const Step& step : Twice(Call("IFGetDeviceInfo", context))) steps.push_back(step);
@@ -589,7 +589,7 @@ std::vector<Operation> BuildOperations() {
                  NothingKept});
   // A failed write reaches GenApi raised, and the feature operation reports it in turn.
   const auto write = [](const char* op) {
-    const Lines failed{CaughtLine(std::string("CFeature ") + op, "std::exception")};
+    const Lines failed{CaughtFailureLine(std::string("CFeature ") + op, "std::exception")};
     return Step{"GCWritePort", "CTransportLayer Write", Use::kCachedSilent, Then::kEnds, "", failed,
                 failed};
   };

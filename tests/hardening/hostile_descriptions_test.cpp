@@ -60,7 +60,7 @@ TEST_P(HostileUrlTest, LoadsWhatTheUrlSaysOrGivesTheNotice) {
   EXPECT_TRUE(map.opened);
   EXPECT_EQ(map.features > 0, lie.loads);
   Lines expected;
-  if (!viaUrlInfo) expected.push_back(MissingLine("GCGetPortURLInfo"));
+  if (!viaUrlInfo) expected.push_back(MissingEntryPointLine("GCGetPortURLInfo"));
   if (!lie.loads) expected.push_back(NoFeaturesLine("System"));
   EXPECT_EQ(Bodies(), expected);
 }
@@ -116,10 +116,11 @@ TEST_F(HostileDescriptionTest, UrlNamingGigabytesIsRefusedUnread) {
   EXPECT_TRUE(map.opened);
   EXPECT_EQ(map.features, 0u);
   EXPECT_EQ(sim_.CallCount("GCReadPort"), 0u);
-  EXPECT_EQ(Bodies(), (Lines{CaughtLine(kRetrieval,
-                                        "the description URL names 4294967295 bytes, more than a "
-                                        "description may have"),
-                             NoFeaturesLine("System")}));
+  EXPECT_EQ(Bodies(),
+            (Lines{CaughtFailureLine(kRetrieval,
+                                     "the description URL names 4294967295 bytes, more than a "
+                                     "description may have"),
+                   NoFeaturesLine("System")}));
 }
 
 }  // namespace

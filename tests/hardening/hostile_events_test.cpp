@@ -51,7 +51,7 @@ TEST_F(HostileEventTest, QueueCountWithNothingQueuedIsTheFetchsFailure) {
   ASSERT_EQ(hostile_.Lie("EventGetInfo", KDSIM_LIE_VALUE, 5, GenTL::EVENT_NUM_IN_QUEUE), 0);
   EXPECT_EQ(tree_.stream->GetFilledBuffer(tree_.buffers, event), nullptr);
   EXPECT_EQ(Bodies(),
-            (Lines{ErrorLine(GenTL::GC_ERR_TIMEOUT, "EventGetData", "CEvent GetNewBufferData"),
+            (Lines{GenTLErrorLine(GenTL::GC_ERR_TIMEOUT, "EventGetData", "CEvent GetNewBufferData"),
                    NoBufferLine(0)}));
 }
 
@@ -67,7 +67,7 @@ TEST_F(HostileEventTest, EventDataLargerThanItsReportedMaximum) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(data->ID));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(data->Data));
   const std::string refused =
-      ErrorLine(GenTL::GC_ERR_INVALID_PARAMETER, "EventGetDataInfo", "CEvent GetDataInfo");
+      GenTLErrorLine(GenTL::GC_ERR_INVALID_PARAMETER, "EventGetDataInfo", "CEvent GetDataInfo");
   EXPECT_EQ(Bodies(), (Lines{refused, refused}));
 }
 
@@ -76,8 +76,9 @@ TEST_F(HostileEventTest, EventDataWithAReportedMaximumOfZero) {
   ASSERT_EQ(hostile_.Lie("EventGetInfo", KDSIM_LIE_VALUE, 0, GenTL::EVENT_SIZE_MAX), 0);
   const auto event = QueuedErrorEvent();
   EXPECT_EQ(event->GetEventData(0), nullptr);
-  EXPECT_EQ(Bodies(),
-            (Lines{ErrorLine(GenTL::GC_ERR_INVALID_PARAMETER, "EventGetData", "CEvent GetData")}));
+  EXPECT_EQ(
+      Bodies(),
+      (Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_PARAMETER, "EventGetData", "CEvent GetData")}));
 }
 
 // Event items whose size query and fill disagree: only what the item buffer holds is decoded.

@@ -173,8 +173,9 @@ TEST_F(HardeningTest, MangledInterfaceIdIsReportedByTheProducer) {
   EXPECT_FALSE(iface->Open());
   EXPECT_EQ(
       Bodies(),
-      (Lines{ErrorLine(GenTL::GC_ERR_INVALID_ID, "TLGetInterfaceInfo", "CInterface GetDisplayName"),
-             ErrorLine(GenTL::GC_ERR_INVALID_ID, "TLOpenInterface", "CInterface Open")}));
+      (Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_ID, "TLGetInterfaceInfo",
+                            "CInterface GetDisplayName"),
+             GenTLErrorLine(GenTL::GC_ERR_INVALID_ID, "TLOpenInterface", "CInterface Open")}));
 }
 
 // Placeholders inside the texts a line carries (a host's path, a producer's version text) are
@@ -186,8 +187,9 @@ TEST_F(HardeningTest, PlaceholdersInsideReportedTextsStayAsTheyAre) {
   ASSERT_TRUE(OpenTree(Level::kDeviceListed));
   ASSERT_EQ(sim_.SetInfoText(GenTL::TL_INFO_VERSION, "{0}{2}"), 0);
   EXPECT_EQ(tree_.device->GetVersion(), std::nullopt);
-  EXPECT_EQ(Bodies(), (Lines{CaughtLine("CDevice GetVersion",
-                                        "the producer version '{0}{2}' is not a version number")}));
+  EXPECT_EQ(Bodies(),
+            (Lines{CaughtFailureLine("CDevice GetVersion",
+                                     "the producer version '{0}{2}' is not a version number")}));
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ const CountLie kCountLies[] = {
      [](Tree& t) { return t.system->UpdateInterfaces(0); },
      Interfaces,
      false,
-     {ErrorLine(GenTL::GC_ERR_INVALID_INDEX, "TLGetInterfaceID", "CSystem UpdateInterfaces")}},
+     {GenTLErrorLine(GenTL::GC_ERR_INVALID_INDEX, "TLGetInterfaceID", "CSystem UpdateInterfaces")}},
     {"Devices",
      Level::kDeviceListed,
      "IFGetNumDevices",
      [](Tree& t) { return t.interface->UpdateDevices(0); },
      Devices,
      false,
-     {ErrorLine(GenTL::GC_ERR_INVALID_INDEX, "IFGetDeviceID", "CInterface UpdateDevices")}},
+     {GenTLErrorLine(GenTL::GC_ERR_INVALID_INDEX, "IFGetDeviceID", "CInterface UpdateDevices")}},
     // The device keeps the streams listed before the failing index, and its Open goes on.
     {"DataStreams",
      Level::kDeviceListed,
@@ -58,7 +58,7 @@ const CountLie kCountLies[] = {
      },
      nullptr,
      true,
-     {ErrorLine(GenTL::GC_ERR_INVALID_INDEX, "DevGetDataStreamID", "CDevice GetDatastreams")}},
+     {GenTLErrorLine(GenTL::GC_ERR_INVALID_INDEX, "DevGetDataStreamID", "CDevice GetDatastreams")}},
 };
 
 const std::uint64_t kHugeCounts[] = {1000, 0xFFFFFFFFu};
@@ -108,8 +108,8 @@ TEST_F(HardeningTest, PayloadSizeNear4GiBIsReportedWhole) {
   }
   EXPECT_EQ(tree_.stream->CreateBuffer(0xFFFFFFFFu), nullptr);
   EXPECT_EQ(sim_.LastCallArg("DSAllocAndAnnounceBuffer", 0), 0xFFFFFFFFu);
-  EXPECT_EQ(Bodies(), (Lines{ErrorLine(GenTL::GC_ERR_OUT_OF_MEMORY, "DSAllocAndAnnounceBuffer",
-                                       "CDataStream CreateBuffer")}));
+  EXPECT_EQ(Bodies(), (Lines{GenTLErrorLine(GenTL::GC_ERR_OUT_OF_MEMORY, "DSAllocAndAnnounceBuffer",
+                                            "CDataStream CreateBuffer")}));
 }
 
 TEST_F(HardeningTest, BufferSizesNear4GiBAreReportedWhole) {

@@ -17,8 +17,8 @@ TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
   log_->Clear();
   EXPECT_EQ(temperature->GetName(), "DeviceTemperature");
   (void)temperature->GetFloatValue();
-  EXPECT_EQ(Bodies(),
-            Lines{ErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort", "CTransportLayer Read")});
+  EXPECT_EQ(Bodies(), Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort",
+                                           "CTransportLayer Read")});
   const auto current = Find(tree_.device->RemoteFeatureMap(), "DeviceTemperature");
   ASSERT_NE(current, nullptr);
   EXPECT_GT(current->GetFloatValue(), 0.0);
@@ -77,9 +77,9 @@ TEST_F(LifetimeTest, ObjectsOfAClosedAndReopenedDeviceUseTheirOldHandles) {
   EXPECT_FALSE(held_.deviceEvent->IsNewEventAvailable());
   const auto invalid = GenTL::GC_ERR_INVALID_HANDLE;
   EXPECT_EQ(Bodies(),
-            (Lines{ErrorLine(invalid, "DSGetBufferInfo", "CBuffer GetSize"),
-                   ErrorLine(invalid, "DSStartAcquisition", "CDataStream StartAcquisition"),
-                   ErrorLine(invalid, "EventGetInfo", "CEvent GetInfo")}));
+            (Lines{GenTLErrorLine(invalid, "DSGetBufferInfo", "CBuffer GetSize"),
+                   GenTLErrorLine(invalid, "DSStartAcquisition", "CDataStream StartAcquisition"),
+                   GenTLErrorLine(invalid, "EventGetInfo", "CEvent GetInfo")}));
 }
 
 // Host callbacks that end what they fire in: the registration itself, or the whole tree with

@@ -22,62 +22,62 @@ struct LaterCall {
 const LaterCall kLaterCalls[] = {
     {"InterfaceDisplayName",
      [](Tree& t, HeldObjects&) { EXPECT_EQ(t.interface->GetDisplayName(), std::nullopt); },
-     {MissingLine("TLGetInterfaceInfo")}},
+     {MissingEntryPointLine("TLGetInterfaceInfo")}},
     {"InterfaceClose",
      [](Tree& t, HeldObjects&) { EXPECT_FALSE(t.interface->Close()); },
-     {MissingLine("IFClose")}},
+     {MissingEntryPointLine("IFClose")}},
     {"InterfaceUpdateDevices",
      [](Tree& t, HeldObjects&) { EXPECT_FALSE(t.interface->UpdateDevices(0)); },
-     {MissingLine("IFUpdateDeviceList")}},
+     {MissingEntryPointLine("IFUpdateDeviceList")}},
     {"DeviceModel",
      [](Tree& t, HeldObjects&) { EXPECT_EQ(t.device->GetModel(), std::nullopt); },
-     {MissingLine("IFGetDeviceInfo")}},
+     {MissingEntryPointLine("IFGetDeviceInfo")}},
     {"DeviceClose",
      [](Tree& t, HeldObjects&) { EXPECT_FALSE(t.device->Close()); },
-     {MissingLine("DevClose")}},
+     {MissingEntryPointLine("DevClose")}},
     {"StreamPayloadSize",
      [](Tree& t, HeldObjects&) { EXPECT_EQ(t.stream->GetPayloadSize(), 0u); },
-     {MissingLine("DSGetInfo")}},
+     {MissingEntryPointLine("DSGetInfo")}},
     {"StreamCreateBuffer",
      [](Tree& t, HeldObjects&) { EXPECT_EQ(t.stream->CreateBuffer(64), nullptr); },
-     {MissingLine("DSAllocAndAnnounceBuffer")}},
+     {MissingEntryPointLine("DSAllocAndAnnounceBuffer")}},
     {"StreamRevokeBuffer",
      [](Tree& t, HeldObjects&) { EXPECT_FALSE(t.stream->RevokeBuffer(t.buffer)); },
-     {MissingLine("DSRevokeBuffer")}},
+     {MissingEntryPointLine("DSRevokeBuffer")}},
     {"RegisterOnStream",
      [](Tree& t, HeldObjects&) {
        EXPECT_EQ(kdga::CEventManager::RegisterEvent(t.stream, GenTL::EVENT_NEW_BUFFER), nullptr);
      },
-     {MissingLine("EventGetData")}},
+     {MissingEntryPointLine("EventGetData")}},
     {"BufferSize",
      [](Tree& t, HeldObjects&) { EXPECT_EQ(t.buffer->GetSize(), 0u); },
-     {ErrorLine(kClosed, "DSGetBufferInfo", "CBuffer GetSize")}},
+     {GenTLErrorLine(kClosed, "DSGetBufferInfo", "CBuffer GetSize")}},
     {"BufferMemory",
      [](Tree& t, HeldObjects&) { EXPECT_EQ(t.buffer->GetMemoryPointer(), nullptr); },
-     {ErrorLine(kClosed, "DSGetBufferInfo", "CBuffer DSGetBufferInfo")}},
+     {GenTLErrorLine(kClosed, "DSGetBufferInfo", "CBuffer DSGetBufferInfo")}},
     {"BufferQueue",
      [](Tree& t, HeldObjects&) { EXPECT_FALSE(t.buffer->Queue()); },
-     {MissingLine("DSQueueBuffer")}},
+     {MissingEntryPointLine("DSQueueBuffer")}},
     {"EventQueue",
      [](Tree&, HeldObjects& h) { EXPECT_FALSE(h.deviceEvent->IsNewEventAvailable()); },
-     {ErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo")}},
+     {GenTLErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo")}},
     {"EventData",
      [](Tree&, HeldObjects& h) { EXPECT_EQ(h.deviceEvent->GetEventData(0), nullptr); },
-     {ErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo")}},
+     {GenTLErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo")}},
     {"EventNewBuffer",
      [](Tree&, HeldObjects& h) { EXPECT_EQ(h.newBufferEvent->GetNewBufferData(), nullptr); },
-     {ErrorLine(kClosed, "EventGetData", "CEvent GetNewBufferData")}},
+     {GenTLErrorLine(kClosed, "EventGetData", "CEvent GetNewBufferData")}},
     {"FilledBuffer",
      [](Tree& t, HeldObjects& h) {
        EXPECT_EQ(t.stream->GetFilledBuffer(t.buffers, h.newBufferEvent), nullptr);
      },
-     {ErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo")}},
+     {GenTLErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo")}},
     {"Unregister",
      [](Tree&, HeldObjects& h) { kdga::CEventManager::UnregisterEvent(h.deviceEvent); },
-     {ErrorLine(kClosed, "GCUnregisterEvent", "CEventManager UnregisterEvent")}},
+     {GenTLErrorLine(kClosed, "GCUnregisterEvent", "CEventManager UnregisterEvent")}},
     {"FeatureRead",
      [](Tree&, HeldObjects& h) { (void)h.temperature->GetFloatValue(); },
-     {ErrorLine(kClosed, "GCReadPort", "CTransportLayer Read")}},
+     {GenTLErrorLine(kClosed, "GCReadPort", "CTransportLayer Read")}},
     // Texts of a node need no port.
     {"EnumerationEntries",
      [](Tree&, HeldObjects& h) {
@@ -112,7 +112,7 @@ TEST_F(LifetimeTest, FeatureWriteAfterSystemDestroyedFailsAndRaisesNothing) {
   EXPECT_FALSE(held_.gain->SetFloatValue(3.0));
   const Lines lines = Bodies();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), ErrorLine(kClosed, "GCWritePort", "CTransportLayer Write"));
+  EXPECT_EQ(lines.front(), GenTLErrorLine(kClosed, "GCWritePort", "CTransportLayer Write"));
   EXPECT_EQ(lines.back().rfind("Exception in 'CFeature SetFloatValue', error is '", 0), 0u)
       << lines.back();
 }
@@ -183,8 +183,8 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAcquiring) {
   tree_.system.reset();  // closes the transport layer, which stops the engine
   EXPECT_EQ(tree_.stream->GetFilledBuffer(tree_.buffers, held_.newBufferEvent), nullptr);
   EXPECT_FALSE(tree_.stream->StopAcquisition());
-  EXPECT_EQ(Bodies(), (Lines{ErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo"),
-                             MissingLine("DSStopAcquisition")}));
+  EXPECT_EQ(Bodies(), (Lines{GenTLErrorLine(kClosed, "EventGetInfo", "CEvent GetInfo"),
+                             MissingEntryPointLine("DSStopAcquisition")}));
 }
 
 // A host thread keeps calling into the tree while another destroys the system: every call ends

@@ -14,31 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "ExpectedLines.h"
 #include "SimulatorTest.h"
 
 namespace kdga_test {
 
 namespace kdga = KdGenericDeviceAccess;
 using Lines = std::vector<std::string>;
-
-inline std::string MissingEntryPointLine(const std::string& entryPoint) {
-  return "Could not find the procedure '" + entryPoint + "'.";
-}
-
-inline std::string GenTLErrorLine(std::int32_t code, const std::string& entryPoint,
-                                  const std::string& context) {
-  return "Error '" + std::to_string(code) + "' after execution of procedure '" + entryPoint +
-         "' in '" + context + "'.";
-}
-
-// The caught-failure template has no closing quote after the failure text.
-inline std::string CaughtFailureLine(const std::string& context, const std::string& failure) {
-  return "Exception in '" + context + "', error is '" + failure + ".";
-}
-
-inline std::string NoFeaturesLine(const std::string& module) {
-  return "No features could be found for the module '" + module + "'.";
-}
 
 // The lines without the empty-feature-map notices, which depend on the descriptions the
 // producer serves rather than on the operation under test.
