@@ -18,6 +18,7 @@
 #include "HostileProducer.h"
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
 #include "KdSimControl.h"
+#include "Polling.h"
 #include "RecordingLog.h"
 
 namespace kdga_test {
@@ -124,14 +125,8 @@ class HardeningTest : public LoggingTest {
     return ok;
   }
 
-  // Polls `condition` until it holds or a generous deadline passes.
   static bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return kdga_test::Eventually(condition);
   }
 
   kdsim::Control sim_{KDSIM_PRODUCER_PATH};

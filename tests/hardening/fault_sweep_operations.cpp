@@ -1,8 +1,5 @@
 // The one list of the fault sweep: every library operation that calls the producer, with the
 // calls it makes in order, their context texts, its neutral result and what a failure keeps.
-#include <chrono>
-#include <thread>
-
 #include "FaultSweep.h"
 
 namespace kdga_test::sweep {
@@ -149,11 +146,7 @@ void FilledBuffer(Tree& t, const kdsim::Control&) {
   ASSERT_NE(t.event, nullptr);
   ASSERT_TRUE(t.buffer->Queue());
   ASSERT_TRUE(t.stream->StartAcquisition());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!t.event->IsNewEventAvailable() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(t.event->IsNewEventAvailable());
+  ASSERT_TRUE(kdga_test::Eventually([&] { return t.event->IsNewEventAvailable(); }));
 }
 
 // The event is still queued: a failed fetch took nothing.

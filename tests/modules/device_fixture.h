@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ExpectedLines.h"
+#include "Polling.h"
 #include "SimulatorTest.h"
 
 namespace kdga_test {
@@ -94,14 +95,8 @@ class DeviceTreeTest : public SimulatorTest {
     return tree_;
   }
 
-  // Polls `condition` until it holds or a generous deadline passes.
   static bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return kdga_test::Eventually(condition);
   }
 
   ModuleTree tree_;
