@@ -1,5 +1,6 @@
 // The command line itself: help, usage errors and the producer choice.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -25,14 +26,19 @@ TEST(Help, EverySubcommandHasHelpWithAnExample) {
   }
 }
 
-TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
+TEST(Usage, BadCommandLinesExitWithTwoAndSayWhyOnOneLine) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
       {{}, "kdga: a command is required: producers, list, info"},
-      {{"frobnicate"}, "frobnicate"},
-      {{"list", "--colour"}, "--colour"},
+      {{"frobnicate"}, "kdga: unknown command 'frobnicate'; commands: producers, list, info"},
+      {{"lst"}, "kdga: unknown command 'lst'; closest: list"},
+      {{"list", "--colour"}, "kdga: unknown option '--colour' of 'list'; options: --help, --json"},
+      {{"list", "--jsn"}, "kdga: unknown option '--jsn' of 'list'; closest: --json\n"},
+      {{"grab", "-n", "-1"}, "expected a whole number of 0 or more, got '-1'"},
+      {{"grab", "-n", "99999999999999999999"}, "'99999999999999999999' is out of the 64-bit range"},
+      {{"grab", "--out", "x.jpg"}, "kdga: cannot write 'x.jpg': pictures are PNG files"},
       {{"get"}, "NAME"},
       {{"set", "Width"}, "expected NAME=VALUE, got 'Width'"},
       {{"features", "--module", "camera"}, "camera"},
@@ -44,6 +50,26 @@ TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
   for (const auto& c : cases) {
     auto run = ExpectRun(c.args, 2);
     EXPECT_TRUE(Contains(run.err, c.message)) << c.message << " not in:\n" << run.err;
+    EXPECT_EQ(run.err.rfind("kdga: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST(Usage, VersionIsPrinted) {
+  auto run = ExpectRun({"--version"}, 0);
+  EXPECT_EQ(run.out.rfind("kdga ", 0), 0u) << run.out;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(run.out.at(5)))) << run.out;
+}
+
+// Output lost on a full disk or a closed pipe is a failure, never exit 0.
+TEST(Output, FailedWriteToStandardOutputIsAnError) {
+  for (const char* command : {"list", "info --json", "producers"}) {
+    auto run = kdgatest::RunProgram(
+        "/bin/sh", {"-c", std::string("exec \"$0\" ") + command + " > /dev/full", KDGA_BINARY},
+        {{"GENICAM_GENTL64_PATH", std::nullopt}});
+    EXPECT_EQ(run.exitCode, 1) << command << ": " << run.err;
+    EXPECT_EQ(run.err, "kdga: cannot write to standard output: No space left on device\n")
+        << command;
   }
 }
 
@@ -108,7 +134,8 @@ TEST(ProducerErrors, UnloadableProducersGiveOneClearMessage) {
       {dir / "missing.cti", "cannot load the producer '" + dir / "missing.cti" + "': no such file"},
       {dir.Path(), "is a directory, not a .cti file"},
       {dir / "notes.cti", "cannot load the producer '" + dir / "notes.cti" + "': "},
-      {KDGA_LIBRARY_FILE, "loaded but failed to open its transport layer"},
+      {KDGA_LIBRARY_FILE, "': not a GenTL producer (no GCInitLib)"},
+      {"libz.so.1", "cannot load the producer 'libz.so.1': not a GenTL producer (no GCInitLib)"},
   };
   for (const auto& c : cases) {
     auto run = ExpectRun({"--producer", c.path, "list"}, 1);

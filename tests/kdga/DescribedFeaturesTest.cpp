@@ -1,5 +1,7 @@
 // kdga features, get, set and exec over a camera with a known description
 // (DescribedProducer.cti, fixtures/Camera.xml): what is printed and the errors a user meets.
+#include <fstream>
+
 #include "CliFixture.h"
 
 namespace {
@@ -86,6 +88,59 @@ TEST(DescribedFeatures, JsonTreeCarriesTypedValuesAndLimits) {
   ASSERT_NE(reverse, nullptr);
   EXPECT_EQ((*reverse)["value"].type, Json::Type::Bool);
   EXPECT_EQ((*FindNode(json["features"], "SoftwareKey"))["unavailable"].text, "write-only");
+  EXPECT_EQ((*width)["toolTip"].text, "Width of the image in pixels");
+  EXPECT_EQ((*exposure)["description"].text, "Time the sensor integrates light");
+  EXPECT_FALSE(exposure->Has("toolTip"));
+  // No bound is null, not the type's extreme (-9223372036854775808, 1.797e308).
+  for (const char* name : {"FrameCount", "Gain"}) {
+    const Json* unbounded = FindNode(json["features"], name);
+    ASSERT_NE(unbounded, nullptr) << name;
+    EXPECT_TRUE((*unbounded)["min"].IsNull()) << name;
+    EXPECT_TRUE((*unbounded)["max"].IsNull()) << name;
+  }
+}
+
+TEST(DescribedFeatures, DescribeShowsTooltipElseDescriptionUnderEachFeature) {
+  auto run = RunOnCamera({"features", "--visibility", "guru", "--describe"}, 0);
+  EXPECT_TRUE(Contains(run.out, "RW  640\n        Width of the image in pixels\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "5000 us\n        Time the sensor integrates light\n")) << run.out;
+  auto plain = RunOnCamera({"features", "--visibility", "guru"}, 0);
+  EXPECT_FALSE(Contains(plain.out, "Width of the image")) << plain.out;
+}
+
+// Thousands of nested categories must not exhaust the stack: the tree stops opening them.
+TEST(DescribedFeatures, DeeplyNestedCategoriesAreCutWithANote) {
+  kdgatest::TempDir dir;
+  constexpr int kDepth = 20000;
+  std::ofstream xml(dir / "deep.xml");
+  xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<RegisterDescription ModelName=\"Deep\" VendorName=\"KdTest\" "
+         "StandardNameSpace=\"None\" SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" "
+         "SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" MinorVersion=\"0\" "
+         "SubMinorVersion=\"0\" ProductGuid=\"8d7e3b0a-41c2-4f7e-9d55-6a0f2c1b0003\" "
+         "VersionGuid=\"8d7e3b0a-41c2-4f7e-9d55-6a0f2c1b0004\" "
+         "xmlns=\"http://www.genicam.org/GenApi/Version_1_1\">\n"
+         "<Category Name=\"Root\"><pFeature>C1</pFeature></Category>\n";
+  for (int i = 1; i < kDepth; ++i) {
+    xml << "<Category Name=\"C" << i << "\"><pFeature>C" << i + 1 << "</pFeature></Category>\n";
+  }
+  xml << "<Category Name=\"C" << kDepth << "\"><pFeature>Leaf</pFeature></Category>\n"
+      << "<Integer Name=\"Leaf\"><Value>7</Value></Integer>\n</RegisterDescription>\n";
+  xml.close();
+  std::map<std::string, std::optional<std::string>> env{{"KDGA_DESCRIBED_XML", dir / "deep.xml"}};
+  for (bool json : {false, true}) {
+    std::vector<std::string> args = OnCamera({"features"});
+    if (json) args.push_back("--json");
+    auto run = kdgatest::ExpectRun(args, 0, env);
+    EXPECT_EQ(run.err, "kdga: note: categories nested deeper than 64 levels are not opened\n");
+    if (json) {
+      EXPECT_EQ(Json::Parse(run.out)["features"][0]["name"].text, "Root");
+    } else {
+      // C64 has 64 categories above it: it is shown, but what it holds is not.
+      EXPECT_TRUE(Contains(run.out, "\n" + std::string(2 * 64, ' ') + "C64\n")) << run.out;
+      EXPECT_FALSE(Contains(run.out, "C65\n"));
+    }
+  }
 }
 
 TEST(DescribedFeatures, GetPrintsValuesWithUnits) {
@@ -127,6 +182,14 @@ TEST(DescribedFeatures, ErrorsNameTheProblem) {
        "value 8192 for 'Width' is out of range: 16 to 4096 in steps of 16\n"},
       {{"set", "Width=100"}, "value 100 for 'Width' is not on a step: 16 to 4096 in steps of 16\n"},
       {{"set", "ExposureTime=5"}, "value 5 for 'ExposureTime' is out of range: 10 to 1000000\n"},
+      {{"set", "Width=99999999999999999999"},
+       "bad value '99999999999999999999' for the integer feature 'Width': out of the 64-bit "
+       "integer range\n"},
+      {{"set", "ExposureTime=1e-400"},
+       "bad value '1e-400' for the float feature 'ExposureTime': out of the 64-bit "
+       "floating-point range\n"},
+      {{"set", "Gain=1e999"},
+       "bad value '1e999' for the float feature 'Gain': out of the 64-bit floating-point range\n"},
       {{"set", "Width=wide"},
        "bad value 'wide' for the integer feature 'Width': expected a whole number\n"},
       {{"set", "ExposureTime=fast"},

@@ -3,6 +3,7 @@
 // is there for kdga's feature commands, independent of the simulated camera's description.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -145,7 +146,9 @@ KDGA_EXPORT std::int32_t GCGetPortURLInfo(void* port, std::uint32_t, std::int32_
     *size = 0;
     return kSuccess;
   }
-  return Answer(std::string("file://") + KDGA_CAMERA_XML, type, buffer, size);
+  // A test may hand the camera another description.
+  const char* path = std::getenv("KDGA_DESCRIBED_XML");
+  return Answer(std::string("file://") + (path ? path : KDGA_CAMERA_XML), type, buffer, size);
 }
 KDGA_EXPORT std::int32_t GCGetPortURL(void* port, char* buffer, std::size_t* size) {
   return GCGetPortURLInfo(port, 0, 0, nullptr, buffer, size);

@@ -1,4 +1,5 @@
 // A GenTL producer whose transport layer lists no interface: the tool's "no device" case.
+// Built with KDGA_ONE_INTERFACE it lists one interface, EmptyIF, that has no device.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,7 +8,13 @@ namespace {
 constexpr std::int32_t kSuccess = 0;
 constexpr std::int32_t kInvalidParameter = -1009;
 constexpr std::int32_t kInvalidIndex = -1017;
-char transportLayer;  // its address is the one handle
+char transportLayer;  // their addresses are the handles
+char interfaceModule;
+#ifdef KDGA_ONE_INTERFACE
+constexpr std::uint32_t kInterfaces = 1;
+#else
+constexpr std::uint32_t kInterfaces = 0;
+#endif
 }  // namespace
 
 extern "C" {
@@ -41,16 +48,42 @@ __attribute__((visibility("default"))) std::int32_t TLClose(void*) {
 __attribute__((visibility("default"))) std::int32_t TLUpdateInterfaceList(void*,
                                                                           std::uint8_t* changed,
                                                                           std::uint64_t) {
-  if (changed) *changed = 0;
+  if (changed) *changed = kInterfaces > 0 ? 1 : 0;
   return kSuccess;
 }
 __attribute__((visibility("default"))) std::int32_t TLGetNumInterfaces(void*,
                                                                        std::uint32_t* count) {
+  *count = kInterfaces;
+  return kSuccess;
+}
+__attribute__((visibility("default"))) std::int32_t TLGetInterfaceID(void*, std::uint32_t index,
+                                                                     char* buffer,
+                                                                     std::size_t* size) {
+  static const char id[] = "EmptyIF";
+  if (index >= kInterfaces || size == nullptr) return kInvalidIndex;
+  if (buffer && *size >= sizeof id) std::memcpy(buffer, id, sizeof id);
+  *size = sizeof id;
+  return kSuccess;
+}
+__attribute__((visibility("default"))) std::int32_t TLOpenInterface(void*, const char*,
+                                                                    void** handle) {
+  *handle = &interfaceModule;
+  return kSuccess;
+}
+__attribute__((visibility("default"))) std::int32_t IFClose(void*) {
+  return kSuccess;
+}
+__attribute__((visibility("default"))) std::int32_t IFUpdateDeviceList(void*, std::uint8_t* changed,
+                                                                       std::uint64_t) {
+  if (changed) *changed = 1;
+  return kSuccess;
+}
+__attribute__((visibility("default"))) std::int32_t IFGetNumDevices(void*, std::uint32_t* count) {
   *count = 0;
   return kSuccess;
 }
-__attribute__((visibility("default"))) std::int32_t TLGetInterfaceID(void*, std::uint32_t, char*,
-                                                                     std::size_t*) {
+__attribute__((visibility("default"))) std::int32_t IFGetDeviceID(void*, std::uint32_t, char*,
+                                                                  std::size_t*) {
   return kInvalidIndex;
 }
 

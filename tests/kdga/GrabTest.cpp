@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "CliFixture.h"
 #include "PngReader.h"
@@ -78,6 +79,41 @@ TEST(Grab, OutputIntoAMissingFolderFailsBeforeGrabbing) {
   TempDir dir;
   auto run = ExpectRun({"grab", "--out", dir / "no/such/frame.png"}, 1);
   EXPECT_TRUE(Contains(run.err, "does not exist")) << run.err;
+}
+
+// Each refusal comes before the producer is touched: no progress line, no summary.
+TEST(Grab, OutputThatCannotBeWrittenIsRefusedBeforeGrabbingWithTheReason) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "frames");
+  std::ofstream(dir / "frames/frame-000003.png") << "earlier";
+  struct Case {
+    std::string out;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"/sys/frame.png", 1, "kdga: cannot write '/sys/frame.png': Permission denied\n"},
+      {"/sys/kdga-frames/", 1, "kdga: cannot create the folder '/sys/kdga-frames/': "},
+      {dir / "x.jpg", 2, "pictures are PNG files"},
+      {dir / "frames", 1, "already holds frames (frame-000003.png); use --overwrite"},
+  };
+  for (const auto& c : cases) {
+    auto run = ExpectRun({"grab", "-n", "1", "--out", c.out}, c.exitCode);
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "frames  ")) << "progress shown: " << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.jpg"));
+}
+
+TEST(Grab, RerunIntoTheSameOutputNeedsOverwrite) {
+  TempDir dir;
+  ExpectRun({"grab", "-n", "2", "--out", dir / "frames/"}, 0);
+  ExpectRun({"grab", "-n", "2", "--out", dir / "frames/"}, 1);
+  ExpectRun({"grab", "-n", "2", "--overwrite", "--out", dir / "frames/"}, 0);
+  ExpectRun({"grab", "-n", "1", "--out", dir / "last.png"}, 0);
+  auto again = ExpectRun({"grab", "-n", "1", "--out", dir / "last.png"}, 1);
+  EXPECT_TRUE(Contains(again.err, "exists; use --overwrite to replace it")) << again.err;
+  ExpectRun({"grab", "-n", "1", "--overwrite", "--out", dir / "last.png"}, 0);
 }
 
 TEST(Grab, UnknownSettingStopsBeforeAcquiring) {

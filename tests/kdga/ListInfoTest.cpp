@@ -71,6 +71,55 @@ TEST(Info, ReportsEveryModuleDownToTheStream) {
   }
 }
 
+TEST(Info, AllShowsEveryInterfaceDeviceAndStream) {
+  auto json = RunJson({"info", "--all", "--json"});
+  EXPECT_EQ(json["system"]["id"].text, "KdSimTL");
+  ASSERT_EQ(json["interfaces"].Size(), 1u);
+  const auto& devices = json["interfaces"][0]["devices"];
+  ASSERT_EQ(devices.Size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(devices[i]["id"].text, "SimDev" + std::to_string(i));
+    EXPECT_EQ(devices[i]["accessStatus"].text, "read/write");
+    ASSERT_EQ(devices[i]["streams"].Size(), 1u);
+    EXPECT_EQ(devices[i]["streams"][0]["payloadSize"].number, 640 * 480);
+  }
+  auto plain = ExpectRun({"info", "--all"}, 0);
+  for (const char* part : {"\ninterface SimIF0\n", "\ndevice SimDev0\n", "\ndevice SimDev1\n",
+                           "\ndata stream SimStream0\n"}) {
+    EXPECT_TRUE(Contains(plain.out, part)) << part << "\nin:\n" << plain.out;
+  }
+}
+
+// Without a device there is still a system and its interfaces to show; with a device that
+// cannot be found, what was read before is shown ahead of the error.
+TEST(Info, ShowsWhatItReadWithoutDevicesAndBeforeAFailure) {
+  auto none = ExpectRun({"--producer", KDGA_EMPTY_PRODUCER, "info"}, 0);
+  EXPECT_TRUE(Contains(none.out, "system\n  ID ")) << none.out;
+  EXPECT_TRUE(Contains(none.out, "EmptyTL")) << none.out;
+  auto bare = kdgatest::Json::Parse(
+      ExpectRun({"--producer", KDGA_BARE_INTERFACE_PRODUCER, "info", "--json"}, 0).out);
+  EXPECT_EQ(bare["interface"]["id"].text, "EmptyIF");
+  EXPECT_TRUE(bare["device"]["id"].IsNull());
+  auto all = kdgatest::Json::Parse(
+      ExpectRun({"--producer", KDGA_BARE_INTERFACE_PRODUCER, "info", "--all", "--json"}, 0).out);
+  EXPECT_EQ(all["interfaces"][0]["devices"].Size(), 0u);
+
+  auto missing = ExpectRun({"--device", "SimDev7", "info"}, 1);
+  EXPECT_TRUE(Contains(missing.out, "system\n  ID ")) << missing.out;
+  EXPECT_TRUE(Contains(missing.err, "device 'SimDev7' not found")) << missing.err;
+}
+
+TEST(Features, InterfaceAndSystemModulesNeedNoDevice) {
+  for (const char* module : {"system", "interface"}) {
+    auto run =
+        ExpectRun({"--producer", KDGA_BARE_INTERFACE_PRODUCER, "features", "--module", module}, 0);
+    EXPECT_EQ(run.out, std::string("the ") + module + " has no features\n");
+  }
+  auto none =
+      ExpectRun({"--producer", KDGA_EMPTY_PRODUCER, "features", "--module", "interface"}, 1);
+  EXPECT_TRUE(Contains(none.err, "kdga: no interface found on the producer")) << none.err;
+}
+
 TEST(Info, DeviceIsChosenByIdOrSerialNumber) {
   for (const char* name : {"SimDev1", "SN-SimDev1"}) {
     auto json = RunJson({"info", "--json", "--device", name});
@@ -85,8 +134,6 @@ TEST(Info, MissingDeviceIsOneClearError) {
   } cases[] = {
       {{"--device", "SimDev7", "info"},
        "kdga: device 'SimDev7' not found; devices: SimDev0, SimDev1\n"},
-      {{"--producer", KDGA_EMPTY_PRODUCER, "info"},
-       "kdga: no device found on the producer '" KDGA_EMPTY_PRODUCER "'\n"},
       {{"--producer", KDGA_EMPTY_PRODUCER, "grab"}, "kdga: no device found"},
       {{"--producer", KDGA_EMPTY_PRODUCER, "--device", "X", "get", "Width"},
        "kdga: device 'X' not found: the producer '" KDGA_EMPTY_PRODUCER "' lists no device\n"},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "FrameOutput.h"
@@ -66,6 +67,32 @@ TEST(ValueParsing, ReadsEachKindAndRejectsTheRest) {
     EXPECT_EQ(kdga::ParseBoolean(yes), true);
   for (const char* no : {"false", "0", "Off", "no"}) EXPECT_EQ(kdga::ParseBoolean(no), false);
   EXPECT_FALSE(kdga::ParseBoolean("2"));
+}
+
+TEST(ValueParsing, TellsNumbersTooLargeForTheTypeFromBadText) {
+  struct Case {
+    const char* text;
+    bool isInteger;
+    bool outOfRange;
+  } cases[] = {
+      {"99999999999999999999", true, true},
+      {"-99999999999999999999", true, true},
+      {"0xFFFFFFFFFFFFFFFFF", true, true},
+      {"12a", true, false},
+      {"1e400", false, true},
+      {"1e-400", false, true},
+      {"1,5", false, false},
+  };
+  for (const auto& c : cases) {
+    bool outOfRange = !c.outOfRange;
+    bool parsed = c.isInteger ? kdga::ParseInteger(c.text, &outOfRange).has_value()
+                              : kdga::ParseFloat(c.text, &outOfRange).has_value();
+    EXPECT_FALSE(parsed) << c.text;
+    EXPECT_EQ(outOfRange, c.outOfRange) << c.text;
+  }
+  bool outOfRange = true;
+  EXPECT_EQ(kdga::ParseFloat("1e-310", &outOfRange), 1e-310);  // subnormal, still a value
+  EXPECT_FALSE(outOfRange);
 }
 
 TEST(ValueParsing, SplitsAssignmentsAtTheFirstEquals) {
@@ -150,10 +177,49 @@ TEST(FrameOutput, PngNameIsOneFileAnythingElseAFolder) {
   EXPECT_FALSE(kdga::FrameOutput("FRAME.PNG").EveryFrame());
   kdga::FrameOutput folder(dir / "frames/");
   EXPECT_TRUE(folder.EveryFrame());
-  folder.Prepare();
+  folder.Prepare(false);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "frames"));
   EXPECT_EQ(std::filesystem::path(folder.FrameFile(42)).filename(), "frame-000042.png");
-  EXPECT_THROW(kdga::FrameOutput(dir / "missing/frame.png").Prepare(), kdga::ToolError);
+  EXPECT_THROW(kdga::FrameOutput(dir / "missing/frame.png").Prepare(false), kdga::ToolError);
+  // The check leaves nothing behind: no probe file, no empty picture.
+  kdga::FrameOutput(dir / "frame.png").Prepare(false);
+  EXPECT_FALSE(std::filesystem::exists(dir / "frame.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "frames"));
+}
+
+// What an earlier grab wrote is kept unless the user asks to replace it.
+TEST(FrameOutput, RefusesOtherExtensionsAndEarlierPicturesWithoutOverwrite) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "frames");
+  std::ofstream(dir / "frames/frame-000001.png") << "earlier";
+  std::ofstream(dir / "last.png") << "earlier";
+  struct Case {
+    std::string path;
+    bool overwrite;
+    const char* message;  // nullptr: accepted
+    int exitCode;
+  } cases[] = {
+      {dir / "x.jpg", true, "pictures are PNG files", kdga::kExitUsage},
+      {dir / "frames", false, "already holds frames (frame-000001.png); use --overwrite",
+       kdga::kExitError},
+      {dir / "last.png", false, "exists; use --overwrite", kdga::kExitError},
+      {dir / "frames", true, nullptr, 0},
+      {dir / "last.png", true, nullptr, 0},
+      {dir / "x.d/", false, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    try {
+      kdga::FrameOutput(c.path).Prepare(c.overwrite);
+      EXPECT_EQ(c.message, nullptr) << c.path;
+    } catch (const kdga::ToolError& error) {
+      ASSERT_NE(c.message, nullptr) << c.path << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_EQ(error.ExitCode(), c.exitCode) << c.path;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.jpg"));
+  std::ifstream kept(dir / "last.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
 }
 
 TEST(Json, WriterOutputParsesBackWithEveryKindOfValue) {
@@ -229,6 +295,19 @@ TEST(Text, NumbersPrintShortAndPlain) {
                {1e20, "1e+20"},
                {2.5e-7, "2.5e-07"}};
   for (const auto& c : cases) EXPECT_EQ(kdga::FormatDouble(c.value), c.text) << c.text;
+}
+
+TEST(Text, RoundedMeasuresPrintWithOnlyTheirDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {{16070.9, 1, "16070.9"},       {160709.0 / 10.0000001, 1, "16070.9"},
+               {0.1 + 0.2, 3, "0.3"},         {12.3456, 3, "12.346"},
+               {5000.0 / 0.3111, 1, "16072"}, {2.0049999, 2, "2"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(kdga::FormatDouble(kdga::RoundToDecimals(c.value, c.decimals)), c.text) << c.text;
+  }
 }
 
 TEST(Progress, LineShowsCountsRateAndBar) {

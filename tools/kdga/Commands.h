@@ -25,9 +25,15 @@ struct ProducersOptions {
   bool chosenOnly = false;
 };
 
+struct InfoOptions {
+  bool json = false;
+  bool all = false;  // every interface, device and stream instead of the chosen device's
+};
+
 struct FeaturesOptions {
   std::string module = "remote";
   std::string visibility = "beginner";
+  bool describe = false;  // each feature's tooltip (or description) under its line
   bool json = false;
 };
 
@@ -43,13 +49,14 @@ struct GrabOptions {
   std::uint32_t timeoutMs = 5000;
   std::vector<std::string> settings;  // NAME=VALUE on the remote device, before acquisition
   std::optional<std::string> out;
+  bool overwrite = false;  // replace pictures an earlier grab wrote
   bool json = false;
 };
 
 // Each returns the process exit code or throws ToolError.
 int RunProducers(const CommonOptions& common, const ProducersOptions& options);
 int RunList(const CommonOptions& common, bool json);
-int RunInfo(const CommonOptions& common, bool json);
+int RunInfo(const CommonOptions& common, const InfoOptions& options);
 int RunFeatures(const CommonOptions& common, const FeaturesOptions& options);
 int RunGet(const CommonOptions& common, const FeatureAccessOptions& options);
 int RunSet(const CommonOptions& common, const FeatureAccessOptions& options);

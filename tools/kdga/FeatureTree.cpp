@@ -16,6 +16,7 @@ struct TreeIndex {
   std::map<std::string, std::vector<std::shared_ptr<kda::CFeature>>> childrenOf;
   std::vector<std::shared_ptr<kda::CFeature>> roots;  // categories without a parent category
   std::int32_t maxVisibility;
+  bool truncated = false;
 };
 
 bool Visible(kda::CFeature& feature, std::int32_t maxVisibility) {
@@ -35,8 +36,13 @@ std::vector<std::string> ParentCategories(kda::CFeature& feature) {
   return names;
 }
 
-void AddChildren(const TreeIndex& index, const std::shared_ptr<kda::CFeature>& category,
+void AddChildren(TreeIndex& index, const std::shared_ptr<kda::CFeature>& category,
                  std::set<std::string>& path, std::vector<FeatureNode>& into) {
+  if (path.size() >= kMaxCategoryDepth) {
+    index.truncated = true;  // shown, but not opened
+    into.push_back({category, {}});
+    return;
+  }
   std::string name = category->GetName().value_or("");
   if (!path.insert(name).second) return;  // a category that contains itself
   FeatureNode node{category, {}};
@@ -58,7 +64,7 @@ void AddChildren(const TreeIndex& index, const std::shared_ptr<kda::CFeature>& c
 }  // namespace
 
 std::vector<FeatureNode> BuildFeatureTree(const kda::FeatureList& features,
-                                          std::int32_t maxVisibility) {
+                                          std::int32_t maxVisibility, bool* truncated) {
   TreeIndex index{{}, {}, maxVisibility};
   bool anyCategory = false;
   for (const auto& feature : features) {
@@ -82,6 +88,7 @@ std::vector<FeatureNode> BuildFeatureTree(const kda::FeatureList& features,
   }
   std::set<std::string> path;
   for (const auto& root : index.roots) AddChildren(index, root, path, tree);
+  if (truncated) *truncated = index.truncated;
   return tree;
 }
 

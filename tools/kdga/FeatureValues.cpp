@@ -1,7 +1,10 @@
 #include "FeatureValues.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <KdGenericDeviceAccess/Feature.h>
 
@@ -40,12 +43,54 @@ std::string IntegerText(kda::CFeature& feature) {
   return std::to_string(value);
 }
 
+bool IsIntegerExtreme(std::int64_t bound) {
+  return bound == std::numeric_limits<std::int64_t>::min() ||
+         bound == std::numeric_limits<std::int64_t>::max();
+}
+
+bool IsFloatExtreme(double bound) {
+  return std::abs(bound) >= std::numeric_limits<double>::max();
+}
+
+void IntegerBoundMember(JsonWriter& json, const char* key, std::int64_t bound) {
+  json.Key(key);
+  IsIntegerExtreme(bound) ? json.Null() : json.Int(bound);
+}
+
+void FloatBoundMember(JsonWriter& json, const char* key, double bound) {
+  json.Key(key);
+  IsFloatExtreme(bound) ? json.Null() : json.Double(bound);
+}
+
 std::string WithUnit(std::string text, kda::CFeature& feature) {
   std::string unit = feature.GetUnit().value_or("");
   return unit.empty() ? text : text + " " + unit;
 }
 
 }  // namespace
+
+std::string IntegerBoundText(std::int64_t bound) {
+  return IsIntegerExtreme(bound) ? "none" : std::to_string(bound);
+}
+
+std::string FloatBoundText(double bound) {
+  return IsFloatExtreme(bound) ? "none" : FormatDouble(bound);
+}
+
+std::string DescriptionText(kda::CFeature& feature) {
+  std::string text = feature.GetToolTip().value_or("");
+  if (text.empty()) text = feature.GetDescription().value_or("");
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+void WriteDescriptionMembers(JsonWriter& json, kda::CFeature& feature) {
+  const std::pair<const char*, std::optional<std::string>> texts[] = {
+      {"toolTip", feature.GetToolTip()}, {"description", feature.GetDescription()}};
+  for (const auto& [key, text] : texts) {
+    if (text && !text->empty()) json.Member(key, *text);
+  }
+}
 
 std::string KindName(Kind type) {
   for (const auto& info : kKinds) {
@@ -151,11 +196,12 @@ void WriteValueMembers(JsonWriter& json, kda::CFeature& feature) {
   std::string unit = feature.GetUnit().value_or("");
   if (!unit.empty()) json.Member("unit", unit);
   if (kind == Kind::INTEGER) {
-    json.Member("min", feature.GetIntegerMin())
-        .Member("max", feature.GetIntegerMax())
-        .Member("inc", feature.GetIntegerInc());
+    IntegerBoundMember(json, "min", feature.GetIntegerMin());
+    IntegerBoundMember(json, "max", feature.GetIntegerMax());
+    json.Member("inc", feature.GetIntegerInc());
   } else if (kind == Kind::FLOAT) {
-    json.Member("min", feature.GetFloatMin()).Member("max", feature.GetFloatMax());
+    FloatBoundMember(json, "min", feature.GetFloatMin());
+    FloatBoundMember(json, "max", feature.GetFloatMax());
   }
 }
 

@@ -25,8 +25,18 @@ std::string ValueText(KdGenericDeviceAccess::CFeature& feature);
 // The symbolic names of the entries an enumeration offers now.
 std::vector<std::string> AvailableEntries(KdGenericDeviceAccess::CFeature& feature);
 
+// The tooltip, else the description, else the empty text; on one line.
+std::string DescriptionText(KdGenericDeviceAccess::CFeature& feature);
+// The members "toolTip" and "description", each when the feature has one.
+void WriteDescriptionMembers(JsonWriter& json, KdGenericDeviceAccess::CFeature& feature);
+
+// A bound as text, "none" when it is the type's extreme (a feature without that limit).
+std::string IntegerBoundText(std::int64_t bound);
+std::string FloatBoundText(double bound);
+
 // Writes the members "value" (typed) and "unit", or "unavailable" with the reason, plus the
-// limits of numbers and the entries of enumerations, into the open JSON object.
+// limits of numbers (null where there is none) and the entries of enumerations, into the open JSON
+// object.
 void WriteValueMembers(JsonWriter& json, KdGenericDeviceAccess::CFeature& feature);
 
 }  // namespace kdga

@@ -1,5 +1,6 @@
 // kdga features: the category tree of one module's features with their values.
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include <KdGenericDeviceAccess/Feature.h>
@@ -32,6 +33,7 @@ struct Row {
   std::string kind;
   std::string access;
   std::string value;
+  std::string description;  // with --describe
 };
 
 std::string ValueColumn(kda::CFeature& feature) {
@@ -45,20 +47,22 @@ std::string ValueColumn(kda::CFeature& feature) {
   return text;
 }
 
-void CollectRows(const std::vector<FeatureNode>& nodes, std::size_t depth, std::vector<Row>& rows) {
+void CollectRows(const std::vector<FeatureNode>& nodes, std::size_t depth, bool describe,
+                 std::vector<Row>& rows) {
   for (const auto& node : nodes) {
     kda::CFeature& feature = *node.feature;
     bool category = feature.FeatureType() == Kind::CATEGORY;
     rows.push_back({std::string(depth * 2, ' ') + feature.GetName().value_or("?"),
                     category ? "" : KindName(feature.FeatureType()),
-                    category ? "" : AccessText(feature), ValueColumn(feature)});
-    CollectRows(node.children, depth + 1, rows);
+                    category ? "" : AccessText(feature), ValueColumn(feature),
+                    describe ? DescriptionText(feature) : ""});
+    CollectRows(node.children, depth + 1, describe, rows);
   }
 }
 
-void PrintTree(const std::vector<FeatureNode>& tree) {
+void PrintTree(const std::vector<FeatureNode>& tree, bool describe) {
   std::vector<Row> rows;
-  CollectRows(tree, 0, rows);
+  CollectRows(tree, 0, describe, rows);
   std::size_t nameWidth = 0;
   std::size_t kindWidth = 0;
   for (const auto& row : rows) {
@@ -72,6 +76,10 @@ void PrintTree(const std::vector<FeatureNode>& tree) {
               std::string(kindWidth - row.kind.size() + 2, ' ') + row.access + "  " + row.value;
     }
     std::cout << line << '\n';
+    if (!row.description.empty()) {
+      std::size_t depthIndent = row.name.find_first_not_of(' ');
+      std::cout << std::string(depthIndent + 4, ' ') << row.description << '\n';
+    }
   }
 }
 
@@ -84,6 +92,7 @@ void WriteNodes(JsonWriter& json, const std::vector<FeatureNode>& nodes) {
         .Member("displayName", feature.GetDisplayName().value_or(""))
         .Member("kind", KindName(feature.FeatureType()))
         .Member("visibility", VisibilityName(feature.GetVisibility()));
+    WriteDescriptionMembers(json, feature);
     if (feature.FeatureType() == Kind::CATEGORY) {
       json.Key("children");
       WriteNodes(json, node.children);
@@ -103,7 +112,8 @@ int RunFeatures(const CommonOptions& common, const FeaturesOptions& options) {
   const std::int32_t visibility = ParseVisibility(options.visibility);
   auto session = OpenSession(common);
   ModuleFeatures features = OpenModuleFeatures(*session, module, common.device, DeviceUse::Inspect);
-  auto tree = BuildFeatureTree(features.Features(), visibility);
+  bool truncated = false;
+  auto tree = BuildFeatureTree(features.Features(), visibility, &truncated);
 
   if (options.json) {
     JsonWriter json(std::cout);
@@ -119,7 +129,12 @@ int RunFeatures(const CommonOptions& common, const FeaturesOptions& options) {
     std::cout << "no " << features.label << " feature is visible at " << options.visibility
               << " level; try --visibility guru\n";
   } else {
-    PrintTree(tree);
+    PrintTree(tree, options.describe);
+  }
+  if (truncated) {
+    std::cout.flush();
+    std::fprintf(stderr, "kdga: note: categories nested deeper than %zu levels are not opened\n",
+                 kMaxCategoryDepth);
   }
   return kExitOk;
 }

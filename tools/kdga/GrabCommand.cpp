@@ -21,6 +21,7 @@
 #include "PixelFormat.h"
 #include "PngWriter.h"
 #include "Report.h"
+#include "Text.h"
 #include "ToolError.h"
 #include "ValueParsing.h"
 
@@ -150,18 +151,14 @@ class FrameCapture {
   std::uint64_t written_ = 0;
 };
 
-double Rounded(double value, double unit) {
-  return std::round(value / unit) * unit;
-}
-
 void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture, bool json) {
   double rate = result.seconds > 0 ? static_cast<double>(result.counts.frames) / result.seconds : 0;
   std::vector<Field> fields{
       {"frames", "frames", result.counts.frames},
       {"incomplete", "incomplete", result.counts.incomplete},
       {"lost", "lost", result.counts.lost},
-      {"seconds", "seconds", Rounded(result.seconds, 0.001)},
-      {"fps", "frames per second", Rounded(rate, 0.1)},
+      {"seconds", "seconds", RoundToDecimals(result.seconds, 3)},
+      {"fps", "frames per second", RoundToDecimals(rate, 1)},
       {"buffers", "buffers", std::uint64_t{result.buffers}},
       {"payloadSize", "payload size", result.payloadSize},
       {"interrupted", "interrupted", result.interrupted},
@@ -185,7 +182,7 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   std::optional<FrameOutput> output;
   if (options.out) {
     output.emplace(*options.out);
-    output->Prepare();
+    output->Prepare(options.overwrite);
   }
 
   auto session = OpenSession(common);

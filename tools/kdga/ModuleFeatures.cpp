@@ -111,11 +111,11 @@ ModuleFeatures OpenModuleFeatures(Session& session, Module module,
     features.map = session.System()->FeatureMap();
     return features;
   }
-  DeviceChoice choice = session.FindDevice(deviceId);
   if (module == Module::Interface) {
-    features.map = choice.interface->FeatureMap();
+    features.map = session.FindInterface(deviceId)->FeatureMap();
     return features;
   }
+  DeviceChoice choice = session.FindDevice(deviceId);
   session.OpenDevice(choice.device, use);
   if (module == Module::Device) {
     features.map = choice.device->FeatureMap();

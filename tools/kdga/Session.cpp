@@ -31,28 +31,34 @@ const std::vector<std::int32_t>& AccessModesFor(DeviceUse use) {
   return use == DeviceUse::Inspect ? inspect : control;
 }
 
-// Why the loader refused a file, in its own words.
-std::string LoaderError(const std::string& path) {
+// Why the file is no usable producer: the loader's own words, or a missing entry point.
+// Empty when it loads and has one.
+std::string LoadProblem(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle) {
-    dlclose(handle);
-    return {};
+  if (!handle) {
+    const char* text = dlerror();
+    return text ? text : "the loader refused it";
   }
-  const char* text = dlerror();
-  return text ? text : "";
+  bool producer = dlsym(handle, "GCInitLib") != nullptr;
+  dlclose(handle);
+  return producer ? std::string() : "not a GenTL producer (no GCInitLib)";
 }
 
 std::string ProducerLoadFailure(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    return "cannot load the producer '" + path + "': no such file";
-  }
+  const std::string prefix = "cannot load the producer '" + path + "': ";
   if (std::filesystem::is_directory(path, error)) {
-    return "cannot load the producer '" + path + "': it is a directory, not a .cti file";
+    return prefix + "it is a directory, not a .cti file";
   }
-  std::string reason = LoaderError(path);
-  if (!reason.empty()) return "cannot load the producer '" + path + "': " + reason;
-  return "the producer '" + path + "' loaded but failed to open its transport layer" + kLogHint;
+  std::string problem = LoadProblem(path);
+  if (problem.empty()) {
+    return "the producer '" + path + "' loaded but failed to open its transport layer" + kLogHint;
+  }
+  // A bare name may still be found on the loader's search path, so ask it before saying so.
+  if (!std::filesystem::exists(path, error) && problem.find("GCInitLib") == std::string::npos) {
+    return prefix + "no such file";
+  }
+  return prefix + problem;
 }
 
 bool Matches(const std::shared_ptr<kda::CDevice>& device, const std::string& id) {
@@ -111,6 +117,14 @@ DeviceChoice Session::FindDevice(const std::optional<std::string>& id) {
   throw ToolError("device '" + *id + "' not found; devices: " + Join(seen, ", "));
 }
 
+std::shared_ptr<kda::CInterface> Session::FindInterface(const std::optional<std::string>& id) {
+  if (id) return FindDevice(id).interface;
+  for (const auto& interface : Interfaces()) {
+    if (OpenInterface(interface)) return interface;
+  }
+  throw ToolError("no interface found on the producer '" + producerPath_ + "'");
+}
+
 void Session::OpenDevice(const std::shared_ptr<kda::CDevice>& device, DeviceUse use) {
   std::int32_t error = 0;
   for (std::int32_t mode : AccessModesFor(use)) {
@@ -129,12 +143,15 @@ std::shared_ptr<kda::CDataStream> Session::OpenFirstStream(
     const std::shared_ptr<kda::CDevice>& device) {
   const auto& streams = device->Datastreams();
   if (streams.empty()) throw ToolError("the device '" + device->GetID() + "' has no data stream");
-  auto stream = streams.front();
+  OpenStream(streams.front());
+  return streams.front();
+}
+
+void Session::OpenStream(const std::shared_ptr<kda::CDataStream>& stream) {
   if (!stream->Open()) {
     throw ToolError("cannot open the data stream '" + stream->GetID() + "'" + kLogHint);
   }
   OnClose([stream] { stream->Close(); });
-  return stream;
 }
 
 }  // namespace kdga

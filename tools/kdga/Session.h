@@ -37,11 +37,17 @@ class Session {
   // Opens the interface (once per session) and enumerates its devices. False when it cannot.
   bool OpenInterface(const std::shared_ptr<KdGenericDeviceAccess::CInterface>& interface);
 
+  // The interface of the device named by `id`, or without `id` the first interface, opened;
+  // for modules that need no device. Throws ToolError when there is none.
+  std::shared_ptr<KdGenericDeviceAccess::CInterface> FindInterface(
+      const std::optional<std::string>& id);
   // The device named by `id` (its ID, serial number or user-defined name) or the first device
   // of the first interface that has one. Throws ToolError when there is none.
   DeviceChoice FindDevice(const std::optional<std::string>& id);
   // Opens the device for the given use; throws ToolError when the producer refuses.
   void OpenDevice(const std::shared_ptr<KdGenericDeviceAccess::CDevice>& device, DeviceUse use);
+  // Opens the data stream (closed when the session ends); throws ToolError when it cannot.
+  void OpenStream(const std::shared_ptr<KdGenericDeviceAccess::CDataStream>& stream);
   // Opens the device's first data stream; throws ToolError when there is none.
   std::shared_ptr<KdGenericDeviceAccess::CDataStream> OpenFirstStream(
       const std::shared_ptr<KdGenericDeviceAccess::CDevice>& device);

@@ -22,6 +22,12 @@ std::string FormatDouble(double value) {
   return text;
 }
 
+double RoundToDecimals(double value, int decimals) {
+  // Dividing by an exact power of ten rounds once; multiplying by 0.1 would round twice.
+  double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
 std::string ToLower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

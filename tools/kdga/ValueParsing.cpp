@@ -29,12 +29,14 @@ namespace {
 }
 
 void SetInteger(kda::CFeature& feature, const std::string& name, const std::string& text) {
-  auto value = ParseInteger(text);
+  bool outOfRange = false;
+  auto value = ParseInteger(text, &outOfRange);
+  if (outOfRange) BadValue(name, Kind::INTEGER, text, "out of the 64-bit integer range");
   if (!value) BadValue(name, Kind::INTEGER, text, "expected a whole number");
   std::int64_t min = feature.GetIntegerMin();
   std::int64_t max = feature.GetIntegerMax();
   std::int64_t inc = feature.GetIntegerInc();
-  std::string range = std::to_string(min) + " to " + std::to_string(max);
+  std::string range = IntegerBoundText(min) + " to " + IntegerBoundText(max);
   if (inc > 1) range += " in steps of " + std::to_string(inc);
   if (*value < min || *value > max) {
     throw ToolError("value " + text + " for '" + name + "' is out of range: " + range);
@@ -46,13 +48,15 @@ void SetInteger(kda::CFeature& feature, const std::string& name, const std::stri
 }
 
 void SetFloat(kda::CFeature& feature, const std::string& name, const std::string& text) {
-  auto value = ParseFloat(text);
+  bool outOfRange = false;
+  auto value = ParseFloat(text, &outOfRange);
+  if (outOfRange) BadValue(name, Kind::FLOAT, text, "out of the 64-bit floating-point range");
   if (!value) BadValue(name, Kind::FLOAT, text, "expected a number");
   double min = feature.GetFloatMin();
   double max = feature.GetFloatMax();
   if (*value < min || *value > max) {
-    throw ToolError("value " + text + " for '" + name + "' is out of range: " + FormatDouble(min) +
-                    " to " + FormatDouble(max));
+    throw ToolError("value " + text + " for '" + name +
+                    "' is out of range: " + FloatBoundText(min) + " to " + FloatBoundText(max));
   }
   if (!feature.SetFloatValue(*value)) Refused(name, text);
 }
@@ -85,7 +89,8 @@ Assignment ParseAssignment(const std::string& text) {
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-std::optional<std::int64_t> ParseInteger(const std::string& text) {
+std::optional<std::int64_t> ParseInteger(const std::string& text, bool* outOfRange) {
+  if (outOfRange) *outOfRange = false;
   if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
   // Decimal, or hexadecimal after 0x; a leading 0 is not octal.
   std::size_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
@@ -93,16 +98,23 @@ std::optional<std::int64_t> ParseInteger(const std::string& text) {
   errno = 0;
   char* end = nullptr;
   long long value = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
-  if (errno != 0 || *end != '\0') return std::nullopt;
+  if (*end != '\0') return std::nullopt;
+  if (errno == ERANGE && outOfRange) *outOfRange = true;
+  if (errno != 0) return std::nullopt;
   return value;
 }
 
-std::optional<double> ParseFloat(const std::string& text) {
+std::optional<double> ParseFloat(const std::string& text, bool* outOfRange) {
+  if (outOfRange) *outOfRange = false;
   if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  if (*end != '\0') return std::nullopt;
+  // Too large, or so small that it reads as zero; a subnormal value is still a value.
+  bool lost = errno == ERANGE && (value == 0 || !std::isfinite(value));
+  if (lost && outOfRange) *outOfRange = true;
+  if (lost || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -1,7 +1,9 @@
 // kdga: inspect, configure and grab from GenTL cameras from the command line.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 
@@ -11,6 +13,7 @@
 #include "ProducerDiscovery.h"
 #include "Text.h"
 #include "ToolError.h"
+#include "UsageErrors.h"
 
 namespace kdga {
 
@@ -30,6 +33,19 @@ std::string CommandNames(CLI::App& app) {
   std::vector<std::string> names;
   for (const auto* command : app.get_subcommands({})) names.push_back(command->get_name());
   return Join(names, ", ");
+}
+
+// Output that did not reach its file (a full disk, a closed pipe) is a failure, not success.
+void CheckStandardOutput() {
+  errno = 0;
+  std::cout.flush();
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+  if (failed) {
+    int reason = errno;
+    std::clearerr(stdout);
+    throw ToolError(std::string("cannot write to standard output: ") +
+                    (reason != 0 ? std::strerror(reason) : "write failed"));
+  }
 }
 
 void AddModuleOption(CLI::App& command, std::string& module) {
@@ -57,6 +73,7 @@ int Run(int argc, char** argv) {
                  "Device ID, serial number or user-defined name "
                  "(default: the first device)");
   app.add_flag("--log", common.log, "Print the library's log lines to standard error");
+  app.set_version_flag("--version", "kdga " KDGA_VERSION);
 
   ProducersOptions producers;
   auto* producersCommand =
@@ -71,11 +88,12 @@ int Run(int argc, char** argv) {
   listCommand->add_flag("--json", listJson, "Print JSON");
   listCommand->footer(Example("  kdga list --json"));
 
-  bool infoJson = false;
-  auto* infoCommand =
-      app.add_subcommand("info", "Show system, interface, device and stream information");
-  infoCommand->add_flag("--json", infoJson, "Print JSON");
-  infoCommand->footer(Example("  kdga info --device SimDevice0"));
+  InfoOptions info;
+  auto* infoCommand = app.add_subcommand(
+      "info", "Show system, interface, device and stream information of the chosen device");
+  infoCommand->add_flag("--json", info.json, "Print JSON");
+  infoCommand->add_flag("--all", info.all, "Every interface, device and data stream");
+  infoCommand->footer(Example("  kdga info --device SimDev1\n  kdga info --all --json"));
 
   FeaturesOptions features;
   auto* featuresCommand =
@@ -84,9 +102,12 @@ int Run(int argc, char** argv) {
   featuresCommand->add_option("--visibility", features.visibility, "Deepest level shown")
       ->check(CLI::IsMember({"beginner", "expert", "guru"}))
       ->capture_default_str();
-  featuresCommand->add_flag("--json", features.json, "Print JSON");
+  featuresCommand->add_flag("--describe", features.describe,
+                            "Show each feature's tooltip (else its description) under it");
+  featuresCommand->add_flag("--json", features.json,
+                            "Print JSON (with every tooltip and description)");
   featuresCommand->footer(
-      Example("  kdga features --visibility guru\n"
+      Example("  kdga features --visibility guru --describe\n"
               "  kdga features --module stream --json"));
 
   FeatureAccessOptions get;
@@ -109,11 +130,16 @@ int Run(int argc, char** argv) {
   auto* execCommand = app.add_subcommand("exec", "Execute command features");
   execCommand->add_option("NAME", exec.arguments, "Command names")->required();
   AddModuleOption(*execCommand, exec.module);
-  execCommand->footer(Example("  kdga exec TriggerSoftware"));
+  execCommand->footer(
+      Example("  kdga exec AcquisitionStop") +
+      "\nEach kdga run loads the producer anew, so a command acts only on this run's state:\n"
+      "TriggerSoftware, say, makes a frame only during an acquisition in TriggerMode=On, which\n"
+      "a separate run never sees.");
 
   GrabOptions grab;
   auto* grabCommand = app.add_subcommand("grab", "Acquire frames and write them as PNG");
   grabCommand->add_option("-n,--frames", grab.frames, "Frames to grab (0: until Ctrl-C)")
+      ->check(CLI::Validator([](std::string& text) { return CheckWholeCount(text); }, "COUNT"))
       ->capture_default_str();
   grabCommand->add_option("--buffers", grab.buffers, "Acquisition buffers")
       ->check(CLI::Range(1u, 1024u))
@@ -124,7 +150,10 @@ int Run(int argc, char** argv) {
   grabCommand->add_option("--set", grab.settings,
                           "NAME=VALUE on the remote device before acquisition (repeatable)");
   grabCommand->add_option("--out", grab.out,
-                          "FILE.png: the last frame; DIR: every frame (Mono8, Mono16, RGB8)");
+                          "FILE.png: the last frame; DIR/: every frame (Mono8, Mono16, RGB8)");
+  grabCommand->add_flag("--overwrite", grab.overwrite,
+                        "Replace an existing FILE.png, or frames an earlier grab left in DIR/ "
+                        "(without it, grab refuses to start)");
   grabCommand->add_flag("--json", grab.json, "Print the summary as JSON");
   grabCommand->footer(
       Example("  kdga grab -n 100 --out frame.png\n"
@@ -132,16 +161,21 @@ int Run(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    int code = app.exit(error);
-    return code == 0 ? kExitOk : kExitUsage;
+    throw ToolError(UsageErrorMessage(app, error), kExitUsage);
   }
 
   LogForwarder log(common.log);
   const std::pair<CLI::App*, std::function<int()>> commands[] = {
       {producersCommand, [&] { return RunProducers(common, producers); }},
       {listCommand, [&] { return RunList(common, listJson); }},
-      {infoCommand, [&] { return RunInfo(common, infoJson); }},
+      {infoCommand, [&] { return RunInfo(common, info); }},
       {featuresCommand, [&] { return RunFeatures(common, features); }},
       {getCommand, [&] { return RunGet(common, get); }},
       {setCommand, [&] { return RunSet(common, set); }},
@@ -149,11 +183,14 @@ int Run(int argc, char** argv) {
       {grabCommand, [&] { return RunGrab(common, grab); }},
   };
   for (const auto& [command, run] : commands) {
-    if (command->parsed()) return run();
+    if (command->parsed()) {
+      int code = run();
+      CheckStandardOutput();
+      return code;
+    }
   }
-  throw ToolError(
-      "a command is required: " + CommandNames(app) + "\nRun with --help for more information.",
-      kExitUsage);
+  throw ToolError("a command is required: " + CommandNames(app) + " (see 'kdga --help')",
+                  kExitUsage);
 }
 
 }  // namespace
