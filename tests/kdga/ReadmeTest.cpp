@@ -55,28 +55,38 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(Readme, EveryCommandAndProgramWorks) {
-  TempDir scratch;
+// The README's files written into a scratch folder laid out as the repository root, and its
+// shell blocks joined in order.
+struct ReadmeRun {
+  std::string script;
+  std::size_t files = 0;
+  std::size_t shellBlocks = 0;
+};
+
+ReadmeRun PrepareReadme(const TempDir& scratch) {
   fs::create_directories(scratch / "build");
   fs::create_directories(scratch / "home");
   fs::create_directory_symlink(KDGA_BUILD_DIR, scratch / "build/release");
-
-  std::string script = "set -euo pipefail -x\n";
-  std::size_t files = 0;
-  std::size_t shellBlocks = 0;
+  ReadmeRun readme;
   for (const auto& block : FencedBlocks(KDGA_SOURCE_DIR "/README.md")) {
     if (block.language == "sh") {
-      script += Joined(block.lines);
-      ++shellBlocks;
+      readme.script += Joined(block.lines);
+      ++readme.shellBlocks;
     } else if (auto name = FileName(block)) {
       fs::create_directories(fs::path(scratch / *name).parent_path());
       std::ofstream(scratch / *name) << Joined(block.lines);
-      ++files;
+      ++readme.files;
     }
   }
-  EXPECT_EQ(files, 3u) << "acquire.cpp, features.cpp and CMakeLists.txt";
-  EXPECT_GE(shellBlocks, 3u);
-  std::ofstream(scratch / "readme.sh") << script;
+  return readme;
+}
+
+TEST(Readme, EveryCommandAndProgramWorks) {
+  TempDir scratch;
+  ReadmeRun readme = PrepareReadme(scratch);
+  EXPECT_EQ(readme.files, 3u) << "acquire.cpp, features.cpp and CMakeLists.txt";
+  EXPECT_GE(readme.shellBlocks, 3u);
+  std::ofstream(scratch / "readme.sh") << "set -euo pipefail -x\n" + readme.script;
 
   // A sanitizer build installs an instrumented library; the host must be built the same way.
   std::map<std::string, std::optional<std::string>> env{{"HOME", scratch / "home"},
@@ -96,6 +106,38 @@ TEST(Readme, EveryCommandAndProgramWorks) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch / "frames")) ++frames;
   EXPECT_EQ(frames, 5u);
   EXPECT_TRUE(Contains(run.out, scratch / "home/.local/lib/KdGenericDeviceAccess/")) << run.out;
+  EXPECT_TRUE(Contains(run.err, " - Could not load the system dll 'cameras/Missing.cti'."))
+      << "the --log example shows a library line:\n"
+      << run.err;
+}
+
+// A reader runs the README in the repository root: whatever it leaves there must be ignored.
+TEST(Readme, WhatItLeavesInTheRepositoryIsIgnoredByGit) {
+  TempDir scratch;
+  ReadmeRun readme = PrepareReadme(scratch);
+  // Only the files and commands matter here, not another install and build.
+  std::string quick = "set -euo pipefail\n";
+  std::istringstream lines(readme.script);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("cmake", 0) == 0 || line.rfind("myhost/build/", 0) == 0 ||
+        line.find(".local/bin/kdga") != std::string::npos) {
+      continue;
+    }
+    quick += line + "\n";
+  }
+  std::ofstream(scratch / "readme.sh") << quick;
+  auto run = kdgatest::RunProgram(
+      "/bin/bash", {scratch / "readme.sh"},
+      {{"HOME", scratch / "home"}, {"GENICAM_GENTL64_PATH", std::nullopt}}, scratch.Path(), 300);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const auto& entry : fs::directory_iterator(scratch.Path())) {
+    std::string name = entry.path().filename().string();
+    if (name == "readme.sh" || name == "home") continue;  // the test's own
+    if (entry.is_directory()) name += "/";
+    auto ignored = kdgatest::RunProgram(
+        "/usr/bin/git", {"-C", KDGA_SOURCE_DIR, "check-ignore", "-q", "--no-index", name});
+    EXPECT_EQ(ignored.exitCode, 0) << name << " would be an untracked file in the repository";
+  }
 }
 
 }  // namespace
