@@ -17,7 +17,9 @@ namespace kdga_bench {
 constexpr std::uint32_t kWidth = 16;
 constexpr std::uint32_t kHeight = 4;
 constexpr std::uint32_t kPayload = kWidth * kHeight;  // Mono8
-constexpr int kBuffers = 16;
+// The host's buffer counts each loop runs with (the benchmark's argument): the cost per frame
+// should not depend on it.
+constexpr int kBufferCounts[] = {4, 16, 64, 256};
 
 // A loop that found no frame for this long gives up instead of hanging the run.
 constexpr auto kStallTimeout = std::chrono::seconds(5);
@@ -27,7 +29,7 @@ enum class Pace {
   // Free-running at the highest rate: the producer's thread fills buffers while the loop
   // takes them, so both contend for the producer (the loop as a host runs it).
   kFreeRunning,
-  // Batches of kBuffers frames, acquired while the clock is stopped; the acquisition is
+  // Batches of one frame per buffer, acquired while the clock is stopped; the acquisition is
   // stopped again before the loop takes them, so no producer thread runs while the clock does
   // and the clock sees only the consumer's side, the library's own cost included.
   kIdleProducer,
@@ -76,11 +78,19 @@ class PollGuard {
   std::chrono::steady_clock::time_point lastFrame_ = std::chrono::steady_clock::now();
 };
 
+// Registers one loop under `name` for every buffer count.
+template <typename Function>
+void RegisterLoop(const char* name, Function function) {
+  auto* const bench = benchmark::RegisterBenchmark(name, function)->UseRealTime();
+  for (const int count : kBufferCounts) bench->Arg(count);
+}
+
 // Runs one benchmark iteration per frame. The loop object offers TakeFrame() (consume one
 // filled buffer: read it and queue it again; false when none was ready), StartAcquisition()
 // and StopAcquisition(). The acquisition is running when DriveLoop is called.
 template <typename Loop>
 void DriveLoop(benchmark::State& state, const kdsim::Control& sim, Pace pace, Loop& loop) {
+  const int buffers = static_cast<int>(state.range(0));
   PollGuard guard;
   int framesLeftInBatch = 0;
   if (pace == Pace::kIdleProducer) loop.StopAcquisition();
@@ -89,12 +99,12 @@ void DriveLoop(benchmark::State& state, const kdsim::Control& sim, Pace pace, Lo
       state.PauseTiming();
       loop.StartAcquisition();
       const auto deadline = std::chrono::steady_clock::now() + kStallTimeout;
-      while (sim.StreamState().outputQueue < static_cast<std::uint64_t>(kBuffers) &&
+      while (sim.StreamState().outputQueue < static_cast<std::uint64_t>(buffers) &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
       }
       loop.StopAcquisition();
-      framesLeftInBatch = kBuffers;
+      framesLeftInBatch = buffers;
       state.ResumeTiming();
     }
     bool took = loop.TakeFrame();

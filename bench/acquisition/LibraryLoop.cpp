@@ -20,7 +20,7 @@ struct LibraryTree {
   std::shared_ptr<kdga::CEvent> event;
 
   // Opens everything down to a grabbing stream with every buffer queued.
-  bool Open() {
+  bool Open(int bufferCount) {
     system = std::make_shared<kdga::CSystem>(KDSIM_PRODUCER_PATH);
     if (!system->Open() || !system->UpdateInterfaces(0) || system->Interfaces()->empty()) {
       return false;
@@ -36,7 +36,7 @@ struct LibraryTree {
     }
     stream = device->Datastreams().front();
     if (!stream->Open()) return false;
-    for (int i = 0; i < kBuffers; ++i) {
+    for (int i = 0; i < bufferCount; ++i) {
       buffers.push_back(stream->CreateBuffer(kPayload));
       if (!buffers.back()) return false;
     }
@@ -52,7 +52,7 @@ struct LibraryTree {
   bool StopAcquisition() { return stream->StopAcquisition(); }
 
   // One frame as the Overview's host handles it; false when no frame was ready.
-  bool TakeFrame() {
+  [[gnu::noinline]] bool TakeFrame() {
     const std::shared_ptr<kdga::CBuffer> buffer = stream->GetFilledBuffer(buffers, event);
     if (!buffer) return false;
     FrameRead frame{buffer->GetMemoryPointer(), buffer->GetWidth(),   buffer->GetHeight(),
@@ -82,7 +82,7 @@ void LibraryLoop(benchmark::State& state, Pace pace) {
   const kdsim::Control sim(KDSIM_PRODUCER_PATH);
   PrepareProducer(sim);
   LibraryTree tree;
-  if (tree.Open()) {
+  if (tree.Open(static_cast<int>(state.range(0)))) {
     DriveLoop(state, sim, pace, tree);
   } else {
     state.SkipWithError("cannot start the acquisition through the library");
@@ -92,11 +92,12 @@ void LibraryLoop(benchmark::State& state, Pace pace) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(LibraryLoop, free_running, Pace::kFreeRunning)
-    ->Name("acquisition/library/free_running")
-    ->UseRealTime();
-BENCHMARK_CAPTURE(LibraryLoop, idle_producer, Pace::kIdleProducer)
-    ->Name("acquisition/library/idle_producer")
-    ->UseRealTime();
+const bool registered = [] {
+  RegisterLoop("acquisition/library/free_running",
+               [](benchmark::State& state) { LibraryLoop(state, Pace::kFreeRunning); });
+  RegisterLoop("acquisition/library/idle_producer",
+               [](benchmark::State& state) { LibraryLoop(state, Pace::kIdleProducer); });
+  return true;
+}();
 
 }  // namespace kdga_bench

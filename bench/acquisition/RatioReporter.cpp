@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "BenchSettings.h"
 
 namespace kdga_bench {
 
@@ -22,7 +25,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.error_occurred) continue;
-    Times& times = times_[run.run_name.function_name];
+    Times& times = times_[run.run_name.function_name + "/" + run.run_name.args];
     if (run.run_type == Run::RT_Iteration) {
       times.iterations.push_back(run.GetAdjustedRealTime());
     } else if (run.aggregate_name == "median") {
@@ -41,11 +44,14 @@ void RatioReporter::Finalize() {
     return times.iterations.empty() ? -1.0 : Median(times.iterations);
   };
   for (const char* pace : kPaces) {
-    const double library = perFrame(std::string("acquisition/library/") + pace);
-    const double raw = perFrame(std::string("acquisition/raw/") + pace);
-    if (library <= 0 || raw <= 0) continue;
-    std::fprintf(stdout, "%s per frame: library %.0f ns, raw %.0f ns, ratio %.3f\n", pace, library,
-                 raw, library / raw);
+    for (const int buffers : kBufferCounts) {
+      const std::string suffix = std::string(pace) + "/" + std::to_string(buffers);
+      const double library = perFrame("acquisition/library/" + suffix);
+      const double raw = perFrame("acquisition/raw/" + suffix);
+      if (library <= 0 || raw <= 0) continue;
+      std::fprintf(stdout, "%s per frame: library %.0f ns, raw %.0f ns, ratio %.3f\n",
+                   suffix.c_str(), library, raw, library / raw);
+    }
   }
   std::fflush(stdout);
 }

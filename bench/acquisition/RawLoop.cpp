@@ -23,7 +23,7 @@ class RawProducer {
 
   // Resolves every entry point and opens the first device's first stream, grabbing with
   // every buffer queued.
-  bool Open() {
+  bool Open(int bufferCount) {
     if (!library_ || !ResolveAll()) return false;
     bool8_t changed = 0;
     std::uint32_t count = 0;
@@ -43,7 +43,7 @@ class RawProducer {
         devGetStreamID_(dev_, 0, id, &size) != 0 || devOpenStream_(dev_, id, &ds_) != 0) {
       return false;
     }
-    for (int i = 0; i < kBuffers; ++i) {
+    for (int i = 0; i < bufferCount; ++i) {
       BUFFER_HANDLE buffer = nullptr;
       if (announce_(ds_, kPayload, nullptr, &buffer) != 0) return false;
       buffers_.push_back(buffer);
@@ -73,7 +73,7 @@ class RawProducer {
 
   // One frame as the host's loop handles it: the next filled buffer from the host's list, its
   // properties read, queued again. False when no frame was ready; never waits.
-  bool TakeFrame() {
+  [[gnu::noinline]] bool TakeFrame() {
     BUFFER_HANDLE* const filled = FilledBuffer();
     if (!filled) return false;
     const BUFFER_HANDLE buffer = *filled;
@@ -100,8 +100,15 @@ class RawProducer {
     EVENT_NEW_BUFFER_DATA record{};
     size = sizeof record;
     if (eventGetData_(event_, &record, &size, 0) != 0) return nullptr;
-    for (BUFFER_HANDLE& buffer : buffers_) {
-      if (buffer == record.BufferHandle) return &buffer;
+    // As a careful host searches: from after the previous match, since buffers come back in
+    // the order they were queued.
+    const std::size_t count = buffers_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+      const std::size_t index = (next_ + step) % count;
+      if (buffers_[index] == record.BufferHandle) {
+        next_ = index + 1;
+        return &buffers_[index];
+      }
     }
     return nullptr;
   }
@@ -175,13 +182,14 @@ class RawProducer {
   DS_HANDLE ds_ = nullptr;
   EVENT_HANDLE event_ = nullptr;
   std::vector<BUFFER_HANDLE> buffers_;
+  std::size_t next_ = 0;  // where the next search starts
 };
 
 void RawLoop(benchmark::State& state, Pace pace) {
   const kdsim::Control sim(KDSIM_PRODUCER_PATH);
   PrepareProducer(sim);
   RawProducer producer;
-  if (producer.Open()) {
+  if (producer.Open(static_cast<int>(state.range(0)))) {
     DriveLoop(state, sim, pace, producer);
   } else {
     state.SkipWithError("cannot start the acquisition on raw entry points");
@@ -191,11 +199,12 @@ void RawLoop(benchmark::State& state, Pace pace) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(RawLoop, free_running, Pace::kFreeRunning)
-    ->Name("acquisition/raw/free_running")
-    ->UseRealTime();
-BENCHMARK_CAPTURE(RawLoop, idle_producer, Pace::kIdleProducer)
-    ->Name("acquisition/raw/idle_producer")
-    ->UseRealTime();
+const bool registered = [] {
+  RegisterLoop("acquisition/raw/free_running",
+               [](benchmark::State& state) { RawLoop(state, Pace::kFreeRunning); });
+  RegisterLoop("acquisition/raw/idle_producer",
+               [](benchmark::State& state) { RawLoop(state, Pace::kIdleProducer); });
+  return true;
+}();
 
 }  // namespace kdga_bench

@@ -37,16 +37,8 @@ bool CEvent::IsNewEventAvailable() {
 }
 
 void* CEvent::GetNewBufferData() {
-  static constexpr std::string_view kContext = "CEvent GetNewBufferData";
-  return RunOperation(kContext, [&]() -> void* {
-    const detail::EventState& event = Registered(state_);
-    const detail::EntryPoint<GenTL::PEventGetData> getData{event.getData, "EventGetData"};
-    GenTL::EVENT_NEW_BUFFER_DATA record{};
-    std::size_t size = sizeof(record);
-    // Timeout 0: takes a queued event, never waits for one.
-    getData.Call(kContext, event.eventHandle, &record, &size, std::uint64_t{0});
-    return record.BufferHandle;
-  });
+  return RunOperation("CEvent GetNewBufferData",
+                      [&] { return detail::TakeNewBufferHandle(Registered(state_)); });
 }
 
 std::shared_ptr<CEventData> CEvent::GetEventData(std::uint64_t timeout) {

@@ -48,6 +48,18 @@ std::uint64_t GetEventInfo(const EventState& event, std::int32_t command) {
   });
 }
 
+void* TakeNewBufferHandle(const EventState& event) noexcept {
+  static constexpr std::string_view kContext = "CEvent GetNewBufferData";
+  return RunOperation(kContext, [&]() -> void* {
+    const EntryPoint<GenTL::PEventGetData> getData{event.getData, "EventGetData"};
+    GenTL::EVENT_NEW_BUFFER_DATA record{};
+    std::size_t size = sizeof(record);
+    // Timeout 0: takes a queued event, never waits for one.
+    getData.Call(kContext, event.eventHandle, &record, &size, std::uint64_t{0});
+    return record.BufferHandle;
+  });
+}
+
 std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event,
                                                          std::uint64_t timeout) {
   static constexpr std::string_view kContext = "CEvent GetData";

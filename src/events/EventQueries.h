@@ -19,6 +19,10 @@ bool InitializeEvent(EventState& event);
 // A size-typed EventGetInfo value, or 0.
 std::uint64_t GetEventInfo(const EventState& event, std::int32_t command);
 
+// Takes the next queued new-buffer event without waiting: its buffer handle, or 0 when the
+// event data cannot be read. Reports as CEvent::GetNewBufferData.
+void* TakeNewBufferHandle(const EventState& event) noexcept;
+
 // The next event's raw data in a buffer of the maximum event size, or none.
 std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event,
                                                          std::uint64_t timeout);

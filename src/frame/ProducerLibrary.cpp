@@ -23,7 +23,8 @@ ProducerLibrary::~ProducerLibrary() {
 }
 
 void* ProducerLibrary::Symbol(const char* name) const noexcept {
-  return dlsym(handle_, name);
+  return symbols_.Find(
+      name, [](void* handle, const char* symbol) { return dlsym(handle, symbol); }, handle_);
 }
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KdGenericDeviceAccess/Types.h"
+#include "frame/SymbolTable.h"
 
 namespace KdGenericDeviceAccess::detail {
 
@@ -19,13 +20,15 @@ class ProducerLibrary {
   ProducerLibrary(const ProducerLibrary&) = delete;
   ProducerLibrary& operator=(const ProducerLibrary&) = delete;
 
-  // The exported symbol of exactly this name, or nullptr.
+  // The exported symbol of exactly this name, or nullptr. Each name is asked of the loader
+  // once; the answer holds while the library is loaded.
   void* Symbol(const char* name) const noexcept;
 
  private:
   explicit ProducerLibrary(void* handle) noexcept : handle_(handle) {}
 
   void* handle_;
+  SymbolTable symbols_;
 };
 
 using LibraryShare = std::shared_ptr<ProducerLibrary>;

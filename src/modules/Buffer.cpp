@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/ProducerCalls.h"
+#include "modules/BufferHandles.h"
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess {
@@ -58,9 +59,12 @@ CBuffer::CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> pa
     // Nothing calls into the library through this buffer: no need to keep it loaded.
     library_.reset();
   }
+  detail::AddBufferHandle(bufferHandle_);
 }
 
-CBuffer::~CBuffer() = default;
+CBuffer::~CBuffer() {
+  detail::RemoveBufferHandle(bufferHandle_);
+}
 
 void* CBuffer::GetMemoryPointer() {
   return QueryBufferInfo<InfoValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,

@@ -1,24 +1,65 @@
 // The per-image lookup of the acquisition loop: the host's buffer that the next new-buffer
 // event delivered. Nothing here allocates unless the notice is written.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/Event.h"
+#include "events/EventQueries.h"
 #include "frame/ProducerCalls.h"
+#include "modules/BufferHandles.h"
+#include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess {
+
+namespace {
+
+// The index of the first entry in list order carrying `handle`, or the list's size. While no
+// handle is shared by two live buffers there is at most one such entry, so the search may
+// start at `hint` and wrap around: buffers mostly come back in the order they were queued,
+// which makes it one comparison per frame whatever the list's length.
+std::size_t FindBuffer(const BufferList& buffers, void* handle, std::size_t hint) noexcept {
+  const std::size_t count = buffers.size();
+  const auto carries = [&](std::size_t index) {
+    const CBuffer* const buffer = buffers[index].get();
+    return buffer && buffer->Handle() == handle;
+  };
+  if (hint >= count || detail::AnyBufferHandleShared()) hint = 0;
+  for (std::size_t index = hint; index < count; ++index) {
+    if (carries(index)) return index;
+  }
+  for (std::size_t index = 0; index < hint; ++index) {
+    if (carries(index)) return index;
+  }
+  return count;
+}
+
+// The event's queries made directly rather than through CEvent's own operations: the same
+// calls and lines, without a second handler per call. An unregistered event goes the long way
+// for its caught-failure line.
+bool EventAvailable(CEvent& event) {
+  const auto& state = event.State();
+  if (!state) return event.IsNewEventAvailable();
+  return detail::GetEventInfo(*state, GenTL::EVENT_NUM_IN_QUEUE) != 0;
+}
+
+}  // namespace
 
 std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
                                                       const std::shared_ptr<CEvent>& cEvent) {
   static constexpr std::string_view kContext = "CDataStream GetFilledBuffer";
   return detail::RunOperation(kContext, [&]() -> std::shared_ptr<CBuffer> {
     if (!cEvent) throw std::invalid_argument("no event given");
-    if (!cEvent->IsNewEventAvailable()) return nullptr;
-    void* const handle = cEvent->GetNewBufferData();
-    for (const std::shared_ptr<CBuffer>& buffer : buffers) {
-      if (buffer && buffer->Handle() == handle) return buffer;
+    if (!EventAvailable(*cEvent)) return nullptr;
+    // Registered: an unregistered event has no event available.
+    void* const handle = detail::TakeNewBufferHandle(*cEvent->State());
+    std::atomic<std::size_t>& hint = state_->nextFilledBuffer;
+    const std::size_t index = FindBuffer(buffers, handle, hint.load(std::memory_order_relaxed));
+    if (index < buffers.size()) {
+      hint.store(index + 1, std::memory_order_relaxed);
+      return buffers[index];
     }
     // The notice names the handle by its low 32 bits.
     const auto handleText =

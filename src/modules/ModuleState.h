@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ struct DataStreamState {
   const std::string id;
   std::atomic<GenTL::DS_HANDLE> handle{nullptr};
   const std::shared_ptr<DeviceState> device;
+  // Where GetFilledBuffer starts its next search: after the previous match, since buffers
+  // mostly come back in the order they were queued. Only a hint.
+  std::atomic<std::size_t> nextFilledBuffer{0};
 };
 
 // The library for one call by a holder of its own share `own`: `own` itself while the

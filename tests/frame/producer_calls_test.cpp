@@ -1,8 +1,10 @@
 // The producer call routines, against fake entry points: the three reports, the operation
 // handler, the info queries, entry-point lookup and the producer library object.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <stdexcept>
@@ -239,6 +241,32 @@ TEST_F(ProducerCalls, RunOperationOnCaughtFailureRunsOnlyForCaughtFailures) {
 
 // A library that is certainly loadable and certainly no producer.
 constexpr const char* kNotAProducer = "libz.so.1";
+
+// Answers are remembered per name: by text, whatever buffer the name comes in, a missing name
+// stays missing, and names beyond what is remembered still get the loader's answer.
+TEST_F(ProducerCalls, EntryPointLookupAnswersByTheNamesText) {
+  const auto library = detail::ProducerLibrary::Load(kNotAProducer);
+  ASSERT_NE(library, nullptr);
+  void* const loader = dlopen(kNotAProducer, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(loader, nullptr);
+  void* const version = dlsym(loader, "zlibVersion");
+  void* const deflateEnd = dlsym(loader, "deflateEnd");
+  dlclose(loader);
+  ASSERT_NE(version, nullptr);
+  char name[32] = "zlibVersion";
+  EXPECT_EQ(library->Symbol(name), version);
+  std::strcpy(name, "GCInitLib");  // the same address, another text
+  EXPECT_EQ(library->Symbol(name), nullptr);
+  EXPECT_EQ(library->Symbol(name), nullptr);
+  std::strcpy(name, "zlibVersion");
+  EXPECT_EQ(library->Symbol(name), version);
+  EXPECT_EQ(library->Symbol(std::string("zlibVersion").c_str()), version);
+  for (int i = 0; i < 600; ++i) {
+    EXPECT_EQ(library->Symbol(("Missing" + std::to_string(i)).c_str()), nullptr);
+  }
+  EXPECT_EQ(library->Symbol("zlibVersion"), version);
+  EXPECT_EQ(library->Symbol("deflateEnd"), deflateEnd);
+}
 
 TEST_F(ProducerCalls, EntryPointLookupNeedsALoadedLibrary) {
   EXPECT_EQ(detail::ResolveEntryPoint<GenTL::PGCInitLib>(nullptr, "GCInitLib"), nullptr);

@@ -85,6 +85,27 @@ TEST_F(FilledBuffer, FirstOfTwoEntriesWithTheDeliveredHandleWins) {
   EXPECT_EQ(stream_->GetFilledBuffer(list, event_), twin);
 }
 
+TEST_F(FilledBuffer, FrontEntryWinsAlsoWhenTheSearchWouldStartBehindIt) {
+  // After buffers_[0] at index 1 the next search would start at index 2, behind the twin.
+  const auto twin = std::make_shared<CBuffer>(buffers_[1]->Handle(), buffers_[1]->Parent());
+  Deliver({buffers_[0], buffers_[1]});
+  const BufferList list = {twin, buffers_[0], buffers_[1]};
+  EXPECT_EQ(stream_->GetFilledBuffer(list, event_), buffers_[0]);
+  EXPECT_EQ(stream_->GetFilledBuffer(list, event_), twin);
+}
+
+TEST_F(FilledBuffer, SearchWrapsAroundTheList) {
+  for (const std::vector<int>& order : {std::vector<int>{1, 2, 0}, {2}, {1, 0}}) {
+    BufferList delivered;
+    for (const int index : order) delivered.push_back(buffers_[index]);
+    Deliver(delivered);
+    for (const int index : order) {
+      EXPECT_EQ(stream_->GetFilledBuffer(buffers_, event_), buffers_[index]);
+    }
+  }
+  EXPECT_TRUE(log_->Lines().empty());
+}
+
 TEST_F(FilledBuffer, UnknownHandleConsumesTheEventAndWritesTheNotice) {
   Deliver({buffers_[1]});
   const BufferList others = {buffers_[0], nullptr, buffers_[2]};
