@@ -9,6 +9,7 @@
 #include "formula/Functions.h"
 #include "formula/Lexer.h"
 #include "formula/VariableTable.h"
+#include "util/Quote.h"
 
 namespace GenApi {
 namespace formula {
@@ -297,8 +298,8 @@ class Compiler {
       return Kind::Float;
     }
     if (FindFunction(word))
-      throw FormulaError("function " + std::string(word) + " needs '('", token.position);
-    throw FormulaError("unknown name '" + std::string(word) + "'", token.position);
+      throw FormulaError("function " + impl::ExcerptText(word) + " needs '('", token.position);
+    throw FormulaError("unknown name " + impl::QuoteText(word), token.position);
   }
 
   bool OpenParenFollows(const Token& token) const {
@@ -372,7 +373,7 @@ class Compiler {
 
   std::string Describe(const Token& token) const {
     if (token.kind == TokenKind::End) return "end of formula";
-    return "'" + text_.substr(token.position, token.length) + "'";
+    return impl::QuoteText(std::string_view(text_).substr(token.position, token.length));
   }
 
   std::size_t Emit(Op op, std::size_t position, int stackEffect) {
