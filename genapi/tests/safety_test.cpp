@@ -206,6 +206,38 @@ TEST(Safety, FormulaThatDoesNotCompileFailsWhenUsed) {
   EXPECT_EQ(CIntegerPtr(map.Node("Fine"))->GetValue(), 3);
 }
 
+// A description text quoted in a message is cut to its beginning and its length: a huge
+// formula that does not compile is reported on every read, and each report is a log line.
+TEST(Safety, MessagesQuoteOnlyTheBeginningOfDescriptionTexts) {
+  const std::string huge(1000000, 'X');
+  const std::string hugeDigits = "1" + std::string(999999, 'Z');
+  const struct {
+    const char* what;
+    std::string message;
+  } cases[] = {
+      {"uncompilable formula, when read",
+       [&] {
+         LoadedMap map(
+             Describe("<IntSwissKnife Name=\"K\"><Formula>" + huge + "</Formula></IntSwissKnife>"));
+         return ReadError(map, "K");
+       }()},
+      {"node defined twice", LoadError(Describe("<Integer Name=\"" + huge +
+                                                "\"><Value>1</Value></Integer>\n<Integer Name=\"" +
+                                                huge + "\"><Value>2</Value></Integer>"))},
+      {"element that is not a number",
+       LoadError(Describe("<IntReg Name=\"R\"><Address>" + hugeDigits +
+                          "</Address><Length>4</Length><pPort>Device</pPort></IntReg>"))},
+      {"reference cycle", LoadError(Describe("<Integer Name=\"" + huge + "\"><pValue>" + huge +
+                                             "</pValue></Integer>"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.message.empty());
+    EXPECT_LT(c.message.size(), 1500u) << c.message.substr(0, 2000);
+  }
+  EXPECT_NE(cases[0].message.find("(1000000 characters)"), std::string::npos) << cases[0].message;
+}
+
 TEST(Safety, ProducerQuirksLoad) {
   const std::string body =
       "<RegisterDescription><Integer Name=\"A\"><Value>1</Value></Integer></RegisterDescription>";

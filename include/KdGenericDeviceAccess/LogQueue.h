@@ -9,11 +9,15 @@
 
 namespace KdGenericDeviceAccess {
 
-// A bounded, lock-free multi-producer log queue: TryAdd never blocks and refuses lines once
-// `capacity` lines are waiting.
+// A bounded, lock-free multi-producer log queue: TryAdd never blocks and refuses a line once
+// `capacity` lines are waiting, or when its characters would bring the waiting lines' total
+// above `byteCapacity`, so that a host that drains slowly holds a bounded amount of text.
 class KDGA_API CLogQueue final : public ILogQueue {
  public:
+  static constexpr std::size_t kDefaultByteCapacity = 16u * 1024u * 1024u;
+
   explicit CLogQueue(std::size_t capacity = 65536);
+  CLogQueue(std::size_t capacity, std::size_t byteCapacity);
   ~CLogQueue() override;
   CLogQueue(const CLogQueue&) = delete;
   CLogQueue& operator=(const CLogQueue&) = delete;

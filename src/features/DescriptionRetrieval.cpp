@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DescriptionLimit.h"
 #include "DescriptionUrl.h"
 #include "ZipUnpack.h"
 #include "frame/ProducerCalls.h"
@@ -20,9 +21,10 @@ namespace {
 
 constexpr std::string_view kContext = "CFeatureMap ReadXMLDescription";
 
-// The bytes before the first zero byte.
-std::string TextUpToZero(const std::vector<char>& bytes) {
-  return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
+// Cuts a text at its first zero byte, in place.
+void CutAtZero(std::string& text) {
+  const std::size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
 }
 
 // The port's first URL through GCGetPortURLInfo, falling back to GCGetPortURL when the producer
@@ -51,21 +53,23 @@ std::optional<std::string> FetchUrl(void* port, GenTL::PGCGetPortURLInfo getUrlI
 void StoreAndLoad(FeatureMapState& map, std::optional<std::string> description) {
   map.xmlContent = std::move(description);
   if (!map.xmlContent) throw std::invalid_argument("the description mapping returned no text");
-  map.nodeMap._LoadXMLFromString(*map.xmlContent);
+  // Lent to the node map as its own string type and given back even when the load fails, so
+  // that a description of hundreds of megabytes is not copied only to make the call.
+  struct GiveBack {
+    std::string& owner;
+    GenICam::gcstring lent;
+    ~GiveBack() { owner = std::move(static_cast<std::string&>(lent)); }
+  } text{*map.xmlContent, GenICam::gcstring(std::move(*map.xmlContent))};
+  map.nodeMap._LoadXMLFromString(text.lent);
 }
 
 bool LoadFromRegisters(FeatureMapState& map, const DescriptionUrl& url,
                        const EntryPoint<GenTL::PGCReadPort>& readPort,
                        const StringMapping& xmlTransformation) {
-  // A length no description comes near (a corrupt or hostile URL) would cost gigabytes of
-  // zero-filled memory before the producer is even asked: refused like an unpacked zip entry
-  // of that size.
-  if (url.length > kMaxUnpackedDescriptionBytes) {
-    throw std::length_error("the description URL names " + std::to_string(url.length) +
-                            " bytes, more than a description may have");
-  }
+  // Refused before the producer is asked, so that a forged length costs no memory.
+  RequireWithinDescriptionLimit(url.length, "the description URL names");
   // One extra byte so the block always ends in a zero byte.
-  std::vector<char> block(static_cast<std::size_t>(url.length) + 1, '\0');
+  std::string block(static_cast<std::size_t>(url.length) + 1, '\0');
   std::size_t size = url.length;
   readPort.Call(kContext, map.portHandle, url.address, block.data(), &size);
   block[std::min<std::size_t>(size, url.length)] = '\0';
@@ -74,24 +78,27 @@ bool LoadFromRegisters(FeatureMapState& map, const DescriptionUrl& url,
     case DescriptionPacking::Unknown:
       return false;
     case DescriptionPacking::Zip: {
-      const std::vector<std::uint8_t> entry =
+      // The unpacked entry replaces the packed block: only one copy of the text is kept.
+      std::string entry =
           UnpackZip(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
       if (entry.empty()) {
         LogMessage("strCouldNotUnpackZIP", {});
         return false;
       }
-      block.assign(entry.begin(), entry.end());
+      block = std::move(entry);
       break;
     }
     case DescriptionPacking::Xml:
       break;
   }
 
-  std::string text = TextUpToZero(block);
+  CutAtZero(block);
   if (xmlTransformation) {
-    StoreAndLoad(map, xmlTransformation(text));
+    std::optional<std::string> mapped = xmlTransformation(block);
+    std::string().swap(block);  // the mapped text alone goes on
+    StoreAndLoad(map, std::move(mapped));
   } else {
-    StoreAndLoad(map, std::move(text));
+    StoreAndLoad(map, std::move(block));
   }
   return true;
 }
@@ -112,10 +119,12 @@ bool LoadFromFile(FeatureMapState& map, const DescriptionUrl& url) {
   if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
     throw std::runtime_error("cannot find the length of " + url.path);
   }
-  std::vector<char> bytes(static_cast<std::size_t>(length), '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  RequireWithinDescriptionLimit(static_cast<std::uint64_t>(length), "the description file holds");
+  std::string text(static_cast<std::size_t>(length), '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+  CutAtZero(text);
   // The mapping is for register-held text only; a file is loaded as it is, never unpacked.
-  StoreAndLoad(map, TextUpToZero(bytes));
+  StoreAndLoad(map, std::move(text));
   return true;
 }
 

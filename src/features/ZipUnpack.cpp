@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DescriptionLimit.h"
+
 namespace KdGenericDeviceAccess::detail {
 namespace {
 
@@ -76,7 +78,7 @@ struct ArchiveCloser {
 
 }  // namespace
 
-std::vector<std::uint8_t> UnpackZip(const std::uint8_t* data, std::size_t size) {
+std::string UnpackZip(const std::uint8_t* data, std::size_t size) {
   MemoryStream stream{data, size, 0};
   zlib_filefunc_def hooks{};
   hooks.zopen_file = OpenStream;
@@ -97,13 +99,17 @@ std::vector<std::uint8_t> UnpackZip(const std::uint8_t* data, std::size_t size) 
       UNZ_OK) {
     return {};
   }
-  if (info.uncompressed_size > kMaxUnpackedDescriptionBytes) return {};
+  if (!WithinDescriptionLimit(info.uncompressed_size)) return {};
   if (unzOpenCurrentFile(closer.archive) != UNZ_OK) return {};
 
   const std::size_t entrySize = static_cast<std::size_t>(info.uncompressed_size);
-  std::vector<std::uint8_t> entry(entrySize + 1, 0);
-  // One read for the whole buffer; the count is not needed, the buffer is zero-filled.
-  unzReadCurrentFile(closer.archive, entry.data(), static_cast<unsigned>(entry.size()));
+  std::string entry(entrySize + 1, '\0');
+  // One read for the whole entry. The CRC is checked on close only once every declared byte
+  // was read, so a read that delivers less (a damaged or truncated entry, or a declared size
+  // beyond its data) is refused here; unzClose closes the entry on that path.
+  const int read =
+      unzReadCurrentFile(closer.archive, entry.data(), static_cast<unsigned>(entry.size()));
+  if (read < 0 || static_cast<std::size_t>(read) != entrySize) return {};
   if (unzCloseCurrentFile(closer.archive) != UNZ_OK) return {};
   entry[entrySize] = 0;
   return entry;

@@ -3,16 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 namespace KdGenericDeviceAccess::detail {
 
-// Entries that claim more than this are refused rather than allocated: no camera description
-// comes near it, and a forged size must not exhaust the host's memory.
-inline constexpr std::uint64_t kMaxUnpackedDescriptionBytes = 256u * 1024u * 1024u;
-
 // The bytes of the archive's first entry followed by one zero byte, or an empty buffer when
-// the archive cannot be read or the entry fails its checks. Writes no log line.
-std::vector<std::uint8_t> UnpackZip(const std::uint8_t* data, std::size_t size);
+// the archive cannot be read, the entry claims more than a description may have, or it fails
+// its checks: every read must deliver the declared size and the CRC must match. Held as text,
+// so that the caller keeps this one unpacked copy as the description. Writes no log line.
+std::string UnpackZip(const std::uint8_t* data, std::size_t size);
 
 }  // namespace KdGenericDeviceAccess::detail

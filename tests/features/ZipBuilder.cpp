@@ -21,13 +21,15 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
   if (zip == nullptr) throw std::runtime_error("zipOpen failed");
   for (const ZipEntry& entry : entries) {
     const auto size = static_cast<unsigned>(entry.content.size());
-    if (entry.corruptCrc) {
-      // Raw, stored entry: the CRC given at close is taken as is.
+    if (entry.corruptCrc || entry.declaredSizeDelta != 0) {
+      // Raw, stored entry: the size and CRC given at close are taken as they are.
       zipOpenNewFileInZip2(zip, entry.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0,
                            1);
       zipWriteInFileInZip(zip, entry.content.data(), size);
       const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.content.data()), size);
-      zipCloseFileInZipRaw(zip, size, crc ^ 0xFFFFFFFFu);
+      zipCloseFileInZipRaw(zip,
+                           static_cast<uLong>(static_cast<long>(size) + entry.declaredSizeDelta),
+                           entry.corruptCrc ? crc ^ 0xFFFFFFFFu : crc);
     } else {
       zipOpenNewFileInZip(zip, entry.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
                           Z_DEFLATED, Z_DEFAULT_COMPRESSION);

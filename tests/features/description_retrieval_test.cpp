@@ -150,6 +150,14 @@ const LocalRow kLocalRows[] = {
      false,
      {kUnpackLine},
      1},
+    {"zip with a bad CRC, declared one byte longer than its data",
+     [](const FakePort& p) {
+       return Serve(p, 0x400, ZipBytes({{"Device.xml", kMinimalDescription, true, 1}}),
+                    "local:Cam.zip");
+     },
+     false,
+     {kUnpackLine},
+     1},
     {"not a zip",
      [](const FakePort& p) { return Serve(p, 0x400, kMinimalDescription, "local:Cam.zip"); },
      false,
@@ -427,6 +435,20 @@ TEST_F(FileRetrievalTest, ZipFileIsLoadedAsRawTextAndRejected) {
   const auto lines = Bodies();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(StartsWith(lines[0], kRejectedPrefix)) << lines[0];
+}
+
+// A file is capped like a register block or a zip entry; the error names the limit. The file
+// is sparse, so the test costs no disk space.
+TEST_F(FileRetrievalTest, FileBeyondTheDescriptionLimitIsRefusedUnread) {
+  const std::string url = WriteFile("Huge.xml", "");
+  std::filesystem::resize_file(dir_ + "/Huge.xml", 256u * 1024u * 1024u + 1u);
+  port_.SetUrl(url);
+  const auto map = Build();
+  EXPECT_EQ(map->XMLContent(), std::nullopt);
+  EXPECT_EQ(Bodies(), std::vector<std::string>{std::string(kRejectedPrefix) +
+                                               "the description file holds 268435457 bytes, more "
+                                               "than the 268435456 bytes (256 MiB) a description "
+                                               "may have."});
 }
 
 TEST_F(FileRetrievalTest, RelativePathIsTakenFromTheWorkingDirectory) {

@@ -197,6 +197,32 @@ TEST(LogQueue, RefusesLinesBeyondItsCapacity) {
   EXPECT_EQ(queue.Size(), 0u);
 }
 
+// Characters are bounded as well as lines: a line that would bring the waiting text above
+// the bound is refused like one beyond the line bound, and taking a line makes room again.
+TEST(LogQueue, RefusesLinesBeyondItsByteCapacity) {
+  CLogQueue queue(100, 10);
+  EXPECT_TRUE(queue.TryAdd("abcd"));
+  EXPECT_TRUE(queue.TryAdd("efghij"));
+  EXPECT_FALSE(queue.TryAdd("k"));
+  EXPECT_TRUE(queue.TryAdd(""));
+  std::string taken;
+  ASSERT_TRUE(queue.TryTake(taken));
+  EXPECT_TRUE(queue.TryAdd("klmn"));
+  EXPECT_FALSE(queue.TryAdd(std::string(11, 'x')));
+  EXPECT_EQ(queue.Size(), 3u);
+}
+
+// A slow host's default queue holds a bounded amount of text, however long the lines are.
+TEST(LogQueue, DefaultQueueBoundsTheTextItHolds) {
+  CLogQueue queue;
+  const std::string line(1024 * 1024, 'x');
+  std::size_t held = 0;
+  for (int k = 0; k < 64; ++k)
+    if (queue.TryAdd(line)) held += line.size();
+  EXPECT_LE(held, CLogQueue::kDefaultByteCapacity);
+  EXPECT_GT(held, 0u);
+}
+
 TEST(LogQueue, ZeroCapacityTakesNothing) {
   CLogQueue queue(0);
   EXPECT_FALSE(queue.TryAdd("a"));

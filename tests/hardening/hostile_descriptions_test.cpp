@@ -118,8 +118,8 @@ TEST_F(HostileDescriptionTest, UrlNamingGigabytesIsRefusedUnread) {
   EXPECT_EQ(sim_.CallCount("GCReadPort"), 0u);
   EXPECT_EQ(Bodies(),
             (Lines{CaughtFailureLine(kRetrieval,
-                                     "the description URL names 4294967295 bytes, more than a "
-                                     "description may have"),
+                                     "the description URL names 4294967295 bytes, more than the "
+                                     "268435456 bytes (256 MiB) a description may have"),
                    NoFeaturesLine("System")}));
 }
 

@@ -8,6 +8,8 @@
 #include "formula/Formula.h"
 #include "formula/Functions.h"
 #include "formula/Lexer.h"
+#include "formula/VariableTable.h"
+#include "util/Quote.h"
 
 namespace GenApi {
 namespace formula {
@@ -91,6 +93,7 @@ class Compiler {
   Compiler(const std::string& text, const std::vector<std::string>& names, bool integerMode)
       : text_(text),
         names_(names),
+        variables_(names),
         integerMode_(integerMode),
         lexer_(text),
         seen_(names.size(), false) {}
@@ -279,25 +282,14 @@ class Compiler {
     if (OpenParenFollows(token))
       if (const Function* function = FindFunction(word)) return Call(*function, token);
 
-    const std::string_view rest = std::string_view(text_).substr(token.position);
-    std::size_t best = names_.size();
-    std::size_t bestLength = 0;
-    for (std::size_t k = 0; k < names_.size(); ++k) {
-      const std::string& name = names_[k];
-      if (name.size() <= bestLength || name.size() > rest.size() || name[0] != rest[0] ||
-          rest.compare(0, name.size(), name) != 0)
-        continue;
-      const std::size_t end = token.position + name.size();
-      if (end < text_.size() && IsNameChar(text_[end])) continue;
-      best = k;
-      bestLength = name.size();
-    }
-    if (best < names_.size()) {
-      lexer_.Restart(token.position + bestLength);
-      seen_[best] = true;
+    const std::uint32_t variable =
+        variables_.Find(std::string_view(text_).substr(token.position), word);
+    if (variable != VariableTable::kNone) {
+      lexer_.Restart(token.position + names_[variable].size());
+      seen_[variable] = true;
       Instruction& in =
           program_.code[Emit(integerMode_ ? Op::LoadInt : Op::LoadFloat, token.position, 1)];
-      in.operand.index = static_cast<std::uint32_t>(best);
+      in.operand.index = variable;
       return integerMode_ ? Kind::Int : Kind::Float;
     }
     if (const Constant* constant = FindConstant(word)) {
@@ -306,8 +298,8 @@ class Compiler {
       return Kind::Float;
     }
     if (FindFunction(word))
-      throw FormulaError("function " + std::string(word) + " needs '('", token.position);
-    throw FormulaError("unknown name '" + std::string(word) + "'", token.position);
+      throw FormulaError("function " + impl::ExcerptText(word) + " needs '('", token.position);
+    throw FormulaError("unknown name " + impl::QuoteText(word), token.position);
   }
 
   bool OpenParenFollows(const Token& token) const {
@@ -381,7 +373,7 @@ class Compiler {
 
   std::string Describe(const Token& token) const {
     if (token.kind == TokenKind::End) return "end of formula";
-    return "'" + text_.substr(token.position, token.length) + "'";
+    return impl::QuoteText(std::string_view(text_).substr(token.position, token.length));
   }
 
   std::size_t Emit(Op op, std::size_t position, int stackEffect) {
@@ -437,6 +429,7 @@ class Compiler {
 
   const std::string& text_;
   const std::vector<std::string>& names_;
+  const VariableTable variables_;
   const bool integerMode_;
   Lexer lexer_;
   Program program_;

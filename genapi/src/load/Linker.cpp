@@ -8,6 +8,7 @@
 #include "load/SourceText.h"
 #include "nodemap/NodeMap.h"
 #include "nodes/Node.h"
+#include "util/Quote.h"
 
 namespace GenApi {
 namespace impl {
@@ -64,8 +65,8 @@ void CheckGraph(NodeMap& map, const Graph& graph, const SourceText& source) {
           for (auto it = first; it != stack.end(); ++it)
             path += std::string(it->node->Name()) + " -> ";
           path += std::string(child->Name());
-          throw GenICam::RuntimeException("Reference cycle in the description: " + path + " (" +
-                                          Line(source, *child) + ")");
+          throw GenICam::RuntimeException("Reference cycle in the description: " +
+                                          ExcerptText(path) + " (" + Line(source, *child) + ")");
         }
         if (color[child->index] == kWhite) {
           color[child->index] = kGray;
@@ -81,7 +82,7 @@ void CheckGraph(NodeMap& map, const Graph& graph, const SourceText& source) {
       height[node->index] = depth + 1;
       if (height[node->index] > Linker::kMaxDepth)
         throw GenICam::RuntimeException(
-            "Node '" + std::string(node->Name()) + "': references nest deeper than " +
+            "Node " + QuoteText(node->Name()) + ": references nest deeper than " +
             std::to_string(Linker::kMaxDepth) + " levels (" + Line(source, *node) + ")");
       node->SetVolatile(isVolatile);
       color[node->index] = kBlack;

@@ -15,6 +15,7 @@
 #include "nodes/PortNode.h"
 #include "nodes/RegisterNode.h"
 #include "nodes/StringNodes.h"
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -150,8 +151,8 @@ void Loader::FillDefinition(NodeDefinition& definition, std::string_view kind,
 Node& Loader::Add(std::unique_ptr<Node> node) {
   auto [it, inserted] = byName_.emplace(node->Name(), node.get());
   if (!inserted)
-    throw GenICam::RuntimeException("Node '" + std::string(node->Name()) +
-                                    "' is defined twice (lines " +
+    throw GenICam::RuntimeException("Node " + QuoteText(node->Name()) +
+                                    " is defined twice (lines " +
                                     std::to_string(source_.LineOf(it->second->Offset())) + " and " +
                                     std::to_string(source_.LineOf(node->Offset())) + ")");
   nodes_.push_back(std::move(node));

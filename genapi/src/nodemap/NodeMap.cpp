@@ -9,6 +9,7 @@
 #include "nodes/FormulaSet.h"
 #include "nodes/Node.h"
 #include "nodes/PortNode.h"
+#include "util/Quote.h"
 
 namespace GenApi {
 namespace impl {
@@ -45,8 +46,8 @@ void NodeMap::Load(std::string_view text) {
                                     ")");
   pugi::xml_node root = document_.document_element();
   if (LocalName(root.name()) != "RegisterDescription")
-    throw GenICam::RuntimeException("Not a GenICam description: the root element is '" +
-                                    std::string(root.name()) + "', not RegisterDescription (line " +
+    throw GenICam::RuntimeException("Not a GenICam description: the root element is " +
+                                    QuoteText(root.name()) + ", not RegisterDescription (line " +
                                     std::to_string(source_->LineOf(root.offset_debug())) + ")");
   formulas_ = std::make_unique<FormulaCache>();
   Loader loader(*this, *source_, nodes_, byName_);

@@ -1,6 +1,7 @@
 #include "nodes/EnumerationNode.h"
 
 #include "nodemap/NodeMap.h"
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -74,7 +75,7 @@ void EnumerationNode::GetEntries(NodeList_t& Entries) {
 void EnumerationNode::CheckSelectable(EnumEntryNode& entry) {
   EAccessMode mode = entry.Access();
   if (mode == NI || mode == NA)
-    ThrowAccess("entry '" + std::string(entry.Symbolic()) + "' is not available");
+    ThrowAccess("entry " + QuoteText(entry.Symbolic()) + " is not available");
 }
 
 void EnumerationNode::StoreInt(std::int64_t value) {

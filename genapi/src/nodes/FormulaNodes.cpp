@@ -1,5 +1,6 @@
 #include "nodes/FormulaNodes.h"
 
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -48,7 +49,7 @@ Node& ConverterCore::Target(Node& owner) const {
   if (!pValue_) owner.ThrowRuntime("has no pValue");
   Node& target = pValue_.Get(owner);
   if (!target.IsNumeric())
-    owner.ThrowRuntime("its pValue '" + std::string(target.Name()) + "' is not a number");
+    owner.ThrowRuntime("its pValue " + QuoteText(target.Name()) + " is not a number");
   return target;
 }
 

@@ -2,6 +2,7 @@
 
 #include "GenICam/Exceptions.h"
 #include "nodemap/NodeMap.h"
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -22,9 +23,9 @@ void FormulaSet::Load(Node& owner, const NodeDefinition& definition, bool intege
     } else if (auto f = ParseFloat(element.text)) {
       constants_.push_back(formula::Value::Float(*f));
     } else {
-      throw GenICam::RuntimeException(owner.Quoted() + " has a Constant '" + names_.back() +
-                                      "' that is not a number: '" + std::string(element.text) +
-                                      "'");
+      throw GenICam::RuntimeException(owner.Quoted() + " has a Constant " +
+                                      QuoteText(names_.back()) +
+                                      " that is not a number: " + QuoteText(element.text));
     }
   });
   firstExpression_ = names_.size();
@@ -38,13 +39,14 @@ void FormulaSet::Load(Node& owner, const NodeDefinition& definition, bool intege
   for (std::size_t k = 0; k < expressionTexts.size(); ++k) {
     Compiled compiled =
         owner.Map().Formulas().Get(std::string(expressionTexts[k]), names_, integer_,
-                                   "expression '" + names_[firstExpression_ + k] + "'");
+                                   "expression " + QuoteText(names_[firstExpression_ + k]));
     // Expressions are evaluated in order; one may use only those before it.
     if (compiled.error.empty())
       for (std::uint32_t used : compiled.formula.ReferencedVariables())
         if (used >= firstExpression_ + k && used < firstExtra_)
-          compiled.error = "expression '" + names_[firstExpression_ + k] + "' uses expression '" +
-                           names_[used] + "', which is not defined before it";
+          compiled.error = "expression " + QuoteText(names_[firstExpression_ + k]) +
+                           " uses expression " + QuoteText(names_[used]) +
+                           ", which is not defined before it";
     expressions_.push_back(std::move(compiled));
   }
 }
@@ -77,7 +79,7 @@ const FormulaSet::Compiled& FormulaCache::Get(const std::string& text,
   try {
     compiled.formula = formula::Formula::Compile(text, names, integerArithmetic);
   } catch (const formula::FormulaError& error) {
-    compiled.error = what + " '" + text + "' does not compile: " + error.what();
+    compiled.error = what + " " + QuoteText(text) + " does not compile: " + error.what();
   }
   return compiled_.emplace(key_, std::move(compiled)).first->second;
 }
@@ -93,7 +95,7 @@ bool FormulaSet::VariablesReadable(Node& owner) const {
 }
 
 void FormulaSet::Fail(Node& owner, const Compiled& compiled, const std::string& what) const {
-  owner.ThrowRuntime("formula '" + compiled.formula.Text() + "' failed: " + what);
+  owner.ThrowRuntime("formula " + QuoteText(compiled.formula.Text()) + " failed: " + what);
 }
 
 void FormulaSet::Fill(Node& owner, formula::Value* values, bool ignoreCache) const {

@@ -5,6 +5,7 @@
 #include "GenICam/Exceptions.h"
 #include "load/SourceText.h"
 #include "nodemap/NodeMap.h"
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -12,8 +13,8 @@ namespace impl {
 
 Node& NodeRef::Get(const Node& owner) const {
   if (!node)
-    throw GenICam::RuntimeException(owner.Quoted() + " refers to '" + std::string(name) +
-                                    "', which is not defined");
+    throw GenICam::RuntimeException(owner.Quoted() + " refers to " + QuoteText(name) +
+                                    ", which is not defined");
   return *node;
 }
 
@@ -189,8 +190,8 @@ std::int64_t Node::IntElement(const NodeDefinition& definition, std::string_view
     // Some descriptions write integral elements as floating-point numbers.
     auto real = ParseFloat(text);
     if (!real)
-      ThrowLoad(definition, "has a " + std::string(element) + " that is not a number: '" +
-                                std::string(text) + "'");
+      ThrowLoad(definition,
+                "has a " + std::string(element) + " that is not a number: " + QuoteText(text));
     return SaturatingRound(*real);
   }
   return *value;
@@ -202,8 +203,8 @@ double Node::FloatElement(const NodeDefinition& definition, std::string_view ele
   if (text.empty()) return fallback;
   auto value = ParseFloat(text);
   if (!value)
-    ThrowLoad(definition, "has a " + std::string(element) + " that is not a number: '" +
-                              std::string(text) + "'");
+    ThrowLoad(definition,
+              "has a " + std::string(element) + " that is not a number: " + QuoteText(text));
   return *value;
 }
 
@@ -215,7 +216,7 @@ void Node::ThrowLoad(const NodeDefinition& definition, const std::string& what) 
 }
 
 std::string Node::Quoted() const {
-  return "Node '" + std::string(name_) + "'";
+  return "Node " + QuoteText(name_);
 }
 void Node::ThrowAccess(const std::string& what) const {
   throw GenICam::AccessException(Quoted() + ": " + what);

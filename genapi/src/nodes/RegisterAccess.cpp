@@ -5,6 +5,7 @@
 
 #include "nodemap/NodeMap.h"
 #include "nodes/PortNode.h"
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -23,8 +24,8 @@ void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccess
     if (name == "Address") {
       auto address = ParseInt(element.text);
       if (!address)
-        throw GenICam::RuntimeException(owner.Quoted() + " has an Address that is not a number: '" +
-                                        std::string(element.text) + "'");
+        throw GenICam::RuntimeException(
+            owner.Quoted() + " has an Address that is not a number: " + QuoteText(element.text));
       addresses_.push_back(*address);
     } else if (name == "pAddress") {
       pAddresses_.push_back(NodeRef{element.text, nullptr});
@@ -49,8 +50,8 @@ void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccess
     } else if (name == "Length") {
       auto length = ParseInt(element.text);
       if (!length)
-        throw GenICam::RuntimeException(owner.Quoted() + " has a Length that is not a number: '" +
-                                        std::string(element.text) + "'");
+        throw GenICam::RuntimeException(
+            owner.Quoted() + " has a Length that is not a number: " + QuoteText(element.text));
       length_.hasLiteral = true;
       length_.intLiteral = *length;
     } else if (name == "pLength") {
@@ -88,8 +89,7 @@ void RegisterAccess::Linked() {
 PortNode& RegisterAccess::Port() {
   if (!port_) owner_->ThrowRuntime("has no pPort");
   Node& node = port_.Get(*owner_);
-  if (!portNode_)
-    owner_->ThrowRuntime("its pPort '" + std::string(node.Name()) + "' is not a port");
+  if (!portNode_) owner_->ThrowRuntime("its pPort " + QuoteText(node.Name()) + " is not a port");
   return *portNode_;
 }
 

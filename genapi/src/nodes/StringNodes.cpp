@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "nodemap/NodeMap.h"
+#include "util/Quote.h"
 
 namespace GenApi {
 namespace impl {
@@ -40,7 +41,7 @@ StringNode::StringNode(NodeMap& map, const NodeDefinition& definition)
 StringBase* StringNode::Target() {
   if (!pValue_) return nullptr;
   auto* target = dynamic_cast<StringBase*>(&pValue_.Get(*this));
-  if (!target) ThrowRuntime("its pValue '" + std::string(pValue_.name) + "' is not a string");
+  if (!target) ThrowRuntime("its pValue " + QuoteText(pValue_.name) + " is not a string");
   return target;
 }
 

@@ -1,6 +1,7 @@
 #include "nodes/ValueSource.h"
 
 #include "nodemap/NodeMap.h"
+#include "util/Quote.h"
 #include "util/Text.h"
 
 namespace GenApi {
@@ -25,7 +26,7 @@ bool ParseLiteral(std::string_view text, std::int64_t& intValue, double& floatVa
 
 [[noreturn]] void BadLiteral(const Node& owner, const Element& element) {
   throw GenICam::RuntimeException(owner.Quoted() + " has a " + std::string(element.name) +
-                                  " that is not a number: '" + std::string(element.text) + "'");
+                                  " that is not a number: " + QuoteText(element.text));
 }
 }  // namespace
 

@@ -27,6 +27,36 @@ TEST(FormulaNames, LongestVariableNameWins) {
   EXPECT_EQ(Evaluate("MAX-WIDTH-WIDTH", names, values), 6980);
 }
 
+// Repeated names mean the first; a compound name wins only where all of it matches.
+TEST(FormulaNames, RepeatedAndCompoundNames) {
+  const std::vector<std::string> names = {"A", "A", "B", "A-B-C", "A-B-C", "C"};
+  const std::vector<Value> values = {Value::Int(1),   Value::Int(2),    Value::Int(10),
+                                     Value::Int(500), Value::Int(7000), Value::Int(100)};
+  const struct {
+    const char* expression;
+    std::int64_t value;
+  } cases[] = {{"A", 1}, {"A-B", -9}, {"A-B-C", 500}, {"A-B - C", -109}, {"A-B-C-A", 499}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Evaluate(c.expression, names, values), c.value) << c.expression;
+}
+
+// Every name is found by lookup, not by a scan of all names: a formula over a hundred
+// thousand variables compiles at once (timed in the engine benchmarks) and reads each one.
+TEST(FormulaNames, HundredThousandVariables) {
+  constexpr std::size_t kCount = 100000;
+  std::vector<std::string> names;
+  std::vector<Value> values;
+  std::string expression;
+  for (std::size_t k = 0; k < kCount; ++k) {
+    names.push_back("Var" + std::to_string(k));
+    values.push_back(Value::Int(static_cast<std::int64_t>(k)));
+    expression += (k == 0 ? "" : " + ") + names.back();
+  }
+  const Formula f = Formula::Compile(expression, names, true);
+  EXPECT_EQ(f.EvaluateInteger(values.data()), static_cast<std::int64_t>(kCount * (kCount - 1) / 2));
+  EXPECT_EQ(f.ReferencedVariables().size(), kCount);
+}
+
 TEST(FormulaNames, VariableMustEndAtNameBoundary) {
   const std::vector<std::string> names = {"A"};
   EXPECT_THROW(Formula::Compile("AA", names, true), FormulaError);

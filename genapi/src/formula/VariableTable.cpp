@@ -1,0 +1,50 @@
+#include "formula/VariableTable.h"
+
+#include <algorithm>
+
+#include "formula/Lexer.h"
+
+namespace GenApi {
+namespace formula {
+namespace detail {
+
+VariableTable::VariableTable(const std::vector<std::string>& names) : names_(names) {
+  plain_.reserve(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string_view name = names[k];
+    if (name.empty() || !IsNameStart(name[0])) continue;  // never matches where a name starts
+    std::size_t lead = 1;
+    while (lead < name.size() && IsNameChar(name[lead])) ++lead;
+    const auto index = static_cast<std::uint32_t>(k);
+    if (lead == name.size())
+      plain_.emplace(name, index);  // keeps the first of repeated names
+    else
+      compound_[name.substr(0, lead)].push_back(index);
+  }
+  for (auto& entry : compound_) {
+    std::stable_sort(
+        entry.second.begin(), entry.second.end(),
+        [this](std::uint32_t a, std::uint32_t b) { return names_[a].size() > names_[b].size(); });
+  }
+}
+
+std::uint32_t VariableTable::Find(std::string_view rest, std::string_view word) const {
+  // A compound name is longer than the word it starts with, so it wins whenever it matches.
+  if (!compound_.empty()) {
+    const auto group = compound_.find(word);
+    if (group != compound_.end()) {
+      for (const std::uint32_t index : group->second) {
+        const std::string& name = names_[index];
+        if (name.size() > rest.size() || rest.compare(0, name.size(), name) != 0) continue;
+        if (name.size() < rest.size() && IsNameChar(rest[name.size()])) continue;
+        return index;
+      }
+    }
+  }
+  const auto plain = plain_.find(word);
+  return plain == plain_.end() ? kNone : plain->second;
+}
+
+}  // namespace detail
+}  // namespace formula
+}  // namespace GenApi
