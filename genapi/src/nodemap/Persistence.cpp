@@ -1,6 +1,7 @@
 #include "GenApi/Persistence.h"
 
 #include <algorithm>
+#include <exception>
 #include <istream>
 #include <ostream>
 #include <unordered_map>
@@ -134,7 +135,7 @@ class Saver {
       std::string text(CValuePtr(&node)->ToString());
       out_ << node.Name() << '\t' << Escape(text) << '\n';
       ++report.written;
-    } catch (const GenICam::GenericException& error) {
+    } catch (const std::exception& error) {
       report.issues.push_back(
           SettingIssue{ESettingIssue::Failed, 0, std::string(node.Name()), error.what()});
     }
@@ -147,7 +148,7 @@ class Saver {
       try {
         original = std::string(CValuePtr(&selector)->ToString());
         values = SelectorValues(selector);
-      } catch (const GenICam::GenericException& error) {
+      } catch (const std::exception& error) {
         report.issues.push_back(
             SettingIssue{ESettingIssue::Failed, 0, std::string(selector.Name()), error.what()});
         values.clear();
@@ -162,7 +163,7 @@ class Saver {
     for (const std::string& value : values) {
       try {
         CValuePtr(&selector)->FromString(value.c_str());
-      } catch (const GenICam::GenericException&) {
+      } catch (const std::exception&) {
         continue;  // a value the selector does not take now selects nothing to save
       }
       Line(selector, true);
@@ -170,7 +171,7 @@ class Saver {
     }
     try {
       CValuePtr(&selector)->FromString(original.c_str());
-    } catch (const GenICam::GenericException& error) {
+    } catch (const std::exception& error) {
       report.issues.push_back(
           SettingIssue{ESettingIssue::Failed, 0, std::string(selector.Name()), error.what()});
       return;
@@ -294,7 +295,7 @@ bool ApplyPass(std::vector<Setting>& settings, SettingsReport& report) {
       setting.refusal = error.what();
     } catch (const GenICam::OutOfRangeException& error) {
       setting.refusal = error.what();
-    } catch (const GenICam::GenericException& error) {
+    } catch (const std::exception& error) {
       if (!setting.done) {
         bool badValue = dynamic_cast<const GenICam::InvalidArgumentException*>(&error) != nullptr;
         report.issues.push_back(
