@@ -2,6 +2,7 @@
 // image in, the exact value out.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -314,6 +315,51 @@ const ReadRow kReads[] = {
     {"LiteralIsReadWrite", "misc.xml", {}, "Grouped", What::Access, Mode(RW)},
     {"EntryNotAvailable", "misc.xml", {}, "EnumEntry_Mode_Auto", What::Access, Mode(NA)},
     {"CategoryReadOnly", "misc.xml", {}, "Root", What::Access, Mode(RO)},
+    // Bounds and increment of the value node the index selects
+    {"IndexedMin", "derived.xml", {}, "Indexed", What::Min, std::int64_t{2}},
+    {"IndexedMax", "derived.xml", {}, "Indexed", What::Max, std::int64_t{64}},
+    {"IndexedInc", "derived.xml", {}, "Indexed", What::Inc, std::int64_t{2}},
+    {"FloatIndexedMin", "derived.xml", {}, "FloatIndexed", What::Min, -2.5},
+    {"FloatIndexedMax", "derived.xml", {}, "FloatIndexed", What::Max, 7.5},
+    {"FloatIndexedInc", "derived.xml", {}, "FloatIndexed", What::Inc, 0.5},
+    // Float registers and floats over integers
+    {"SingleFloatRegMax", "derived.xml", {}, "Single", What::Max, double{FLT_MAX}},
+    {"SingleFloatRegMin", "derived.xml", {}, "Single", What::Min, double{-FLT_MAX}},
+    {"DoubleFloatRegMax", "derived.xml", {}, "Double", What::Max, DBL_MAX},
+    {"FloatOverIntegerInc", "derived.xml", {}, "OverPlain", What::Inc, 1.0},
+    {"FloatOverSteppedInc", "derived.xml", {}, "OverStepped", What::Inc, 2.0},
+    // Entries sharing a value: the last implemented one names it
+    {"DuplicateEntryValue",
+     "derived.xml",
+     {{0x120, LE32(1)}},
+     "Twice",
+     What::Value,
+     std::string("Second")},
+    // Access modes derived from what a node stands on
+    {"EnumNoEntryImplemented", "derived.xml", {}, "NoneImplemented", What::Access, Mode(NI)},
+    {"EnumNoEntryAvailable", "derived.xml", {}, "NoneAvailable", What::Access, Mode(NA)},
+    {"EnumSomeEntry", "derived.xml", {}, "Twice", What::Access, Mode(RW)},
+    {"CategoryEmpty", "derived.xml", {}, "Empty", What::Access, Mode(NI)},
+    {"CategoryOnlyNotImplemented", "derived.xml", {}, "OnlyNotImpl", What::Access, Mode(NI)},
+    {"CategoryNestedInCycle", "derived.xml", {}, "Loop", What::Access, Mode(RO)},
+    {"VariableNotImplemented", "derived.xml", {}, "VariableNotImpl", What::Access, Mode(NI)},
+    {"VariableNotAvailable", "derived.xml", {}, "VariableNotAvail", What::Access, Mode(NA)},
+    {"IndexNotImplemented", "derived.xml", {}, "IndexNotImpl", What::Access, Mode(NI)},
+    {"AvailabilityNotImplemented", "derived.xml", {}, "AvailNotImpl", What::Access, Mode(NI)},
+    {"PValueNotImplemented", "derived.xml", {}, "ValueNotImpl", What::Access, Mode(NI)},
+    {"PValueNotAvailable", "derived.xml", {}, "ValueNotAvail", What::Access, Mode(NA)},
+    // Undefined references answer instead of raising
+    {"AvailabilityUndefined", "derived.xml", {}, "AvailUndefined", What::Access, Mode(NA)},
+    {"ImplementedUndefined", "derived.xml", {}, "ImplUndefined", What::Access, Mode(NI)},
+    {"PValueUndefined", "derived.xml", {}, "ValueUndefined", What::Access, Mode(NI)},
+    {"StringPValueUndefined", "derived.xml", {}, "TextUndefined", What::Access, Mode(NI)},
+    {"StringWithoutValue", "derived.xml", {}, "NoText", What::Access, Mode(NA)},
+    {"StringEmptyValue", "derived.xml", {}, "EmptyText", What::Access, Mode(RW)},
+    // Value copies narrow the range to what every copy takes
+    {"CopyNarrowsMin", "derived.xml", {}, "Copying", What::Min, std::int64_t{10}},
+    {"CopyNarrowsMax", "derived.xml", {}, "Copying", What::Max, std::int64_t{50}},
+    {"CopyNarrowsFloatMin", "derived.xml", {}, "FloatCopying", What::Min, 10.0},
+    {"CopyKeepsNarrowerFloatMax", "derived.xml", {}, "FloatCopying", What::Max, 7.5},
 };
 
 void PrintTo(const ReadRow& row, std::ostream* os) {

@@ -188,3 +188,57 @@ TEST(Constructs, RegisterBytesAndLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Constructs, IndexedValueFollowsItsSelector) {
+  Loaded map("derived.xml", {});
+  CIntegerPtr indexed = map.Node("Indexed");
+  EXPECT_EQ(indexed->GetUnit(), "us");
+  EXPECT_EQ(indexed->GetRepresentation(), Logarithmic);
+  CIntegerPtr(map.Node("Selector"))->SetValue(0);
+  // The default value node now: its bounds, its (absent) unit and representation.
+  EXPECT_EQ(indexed->GetMin(), 0);
+  EXPECT_EQ(indexed->GetMax(), 10);
+  EXPECT_EQ(indexed->GetInc(), 1);
+  EXPECT_EQ(indexed->GetUnit(), "");
+  EXPECT_EQ(indexed->GetRepresentation(), PureNumber);
+  EXPECT_THROW(indexed->SetValue(11), GenICam::OutOfRangeException);
+}
+
+TEST(Constructs, FloatIncrementFromItsSource) {
+  Loaded map("derived.xml", {});
+  EXPECT_TRUE(CFloatPtr(map.Node("OverPlain"))->HasInc());
+  // A float register steps by no fixed amount; neither does a float over it.
+  EXPECT_FALSE(CFloatPtr(map.Node("Double"))->HasInc());
+  EXPECT_THROW(CFloatPtr(map.Node("Single"))->SetValue(1e39), GenICam::OutOfRangeException);
+}
+
+TEST(Constructs, EntryNamedInFullGetsThePrefixAgain) {
+  // The entry's name is taken as written, like the reference engine does, even when it
+  // already carries the prefix.
+  Loaded map("derived.xml", {});
+  EXPECT_EQ(map.Node("EnumEntry_Full_EnumEntry_Full_Open")->GetPrincipalInterfaceType(),
+            intfIEnumEntry);
+  EXPECT_EQ(map.Node("EnumEntry_Full_Open"), nullptr);
+  CEnumerationPtr full = map.Node("Full");
+  EXPECT_EQ(std::string(full->ToString()), "EnumEntry_Full_Open");
+}
+
+TEST(Constructs, UndefinedInputRaisesWhenUsedNamingBoth) {
+  Loaded map("derived.xml", {});
+  for (const char* name : {"AvailUndefined", "ImplUndefined", "ValueUndefined"}) {
+    try {
+      CIntegerPtr(map.Node(name))->GetValue();
+      ADD_FAILURE() << name << " read";
+    } catch (const GenICam::RuntimeException& error) {
+      std::string message = error.what();
+      EXPECT_NE(message.find(std::string("'") + name + "'"), std::string::npos) << message;
+      EXPECT_NE(message.find("'Ghost'"), std::string::npos) << message;
+    }
+  }
+  EXPECT_THROW(CStringPtr(map.Node("TextUndefined"))->GetValue(), GenICam::RuntimeException);
+  EXPECT_THROW(CStringPtr(map.Node("NoText"))->SetValue("x"), GenICam::AccessException);
+}
+
+}  // namespace

@@ -180,17 +180,14 @@ TEST(Safety, UndefinedNameRaisesNamingBoth) {
       "AccessMode><pPort>NoSuchPort</pPort></IntReg>\n"
       "<Integer Name=\"Fine\"><Value>3</Value><pInvalidator>Phantom</pInvalidator></Integer>\n"
       "<Category Name=\"Root\"><pFeature>Fine</pFeature><pFeature>Missing</pFeature></Category>"));
-  for (const char* node : {"Knife", "Orphan"}) {
-    std::string message;
-    try {
-      map.Node(node)->GetAccessMode();
-    } catch (const GenICam::GenericException& error) {
-      message = error.what();
-    }
+  // Asking for the access mode answers; reading says what is missing.
+  for (auto [node, missing] : {std::pair{"Knife", "Ghost"}, std::pair{"Orphan", "NoSuchPort"}}) {
+    EXPECT_EQ(map.Node(node)->GetAccessMode(), NI) << node;
+    std::string message = ReadError(map, node);
     EXPECT_NE(message.find(std::string("'") + node + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string("'") + missing + "'"), std::string::npos) << message;
     EXPECT_NE(message.find("not defined"), std::string::npos) << message;
   }
-  EXPECT_NE(ReadError(map, "Knife").find("'Ghost'"), std::string::npos);
   EXPECT_EQ(CIntegerPtr(map.Node("Fine"))->GetValue(), 3);
 }
 

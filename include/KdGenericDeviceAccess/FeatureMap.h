@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KdGenericDeviceAccess/Export.h"
+#include "KdGenericDeviceAccess/Settings.h"
 #include "KdGenericDeviceAccess/Types.h"
 
 namespace KdGenericDeviceAccess {
@@ -23,6 +24,12 @@ class KDGA_API CFeatureMap {
   const FeatureList& Features() const noexcept;
   // The description as finally handed to the node map, or std::nullopt.
   std::optional<std::string> XMLContent() const;
+
+  // Settings that outlive the producer (additions beyond the GenTL interface): writes the
+  // streamable features to the file at path, or applies such a file, retrying lines that need
+  // another value set first. See CSettingsResult for the file and the report.
+  CSettingsResult SaveSettings(const std::string& path) const;
+  CSettingsResult LoadSettings(const std::string& path);
 
  private:
   std::shared_ptr<detail::FeatureMapState> state_;

@@ -11,6 +11,7 @@
 #include "KdGenericDeviceAccess/Globals.h"
 #include "KdGenericDeviceAccess/Interface.h"
 #include "KdGenericDeviceAccess/LogQueue.h"
+#include "KdGenericDeviceAccess/Settings.h"
 #include "KdGenericDeviceAccess/System.h"
 #include "KdGenericDeviceAccess/TransportException.h"
 #include "KdGenericDeviceAccess/Types.h"

@@ -13,8 +13,8 @@ using kdgatest::ExpectRun;
 using kdgatest::RunJson;
 using kdgatest::TempDir;
 
-const char* const kSubcommands[] = {"producers", "list", "info", "features",
-                                    "get",       "set",  "exec", "grab"};
+const char* const kSubcommands[] = {"producers", "list", "info", "features", "get",
+                                    "set",       "exec", "grab", "save",     "load"};
 
 TEST(Help, EverySubcommandHasHelpWithAnExample) {
   auto top = ExpectRun({"--help"}, 0);

@@ -50,7 +50,13 @@ struct GrabOptions {
   std::vector<std::string> settings;  // NAME=VALUE on the remote device, before acquisition
   std::optional<std::string> out;
   bool overwrite = false;  // replace pictures an earlier grab wrote
+  std::optional<std::string> load;  // a settings file applied before the --set assignments
   bool json = false;
+};
+
+struct SettingsOptions {
+  std::string module = "remote";
+  std::string file;
 };
 
 // Each returns the process exit code or throws ToolError.
@@ -62,5 +68,11 @@ int RunGet(const CommonOptions& common, const FeatureAccessOptions& options);
 int RunSet(const CommonOptions& common, const FeatureAccessOptions& options);
 int RunExec(const CommonOptions& common, const FeatureAccessOptions& options);
 int RunGrab(const CommonOptions& common, const GrabOptions& options);
+int RunSave(const CommonOptions& common, const SettingsOptions& options);
+int RunLoad(const CommonOptions& common, const SettingsOptions& options);
+
+struct ModuleFeatures;
+// Applies a settings file and prints what was applied; throws ToolError when a line was not.
+void LoadSettingsFile(const ModuleFeatures& features, const std::string& file);
 
 }  // namespace kdga

@@ -189,6 +189,7 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   DeviceChoice choice = session->FindDevice(common.device);
   session->OpenDevice(choice.device, DeviceUse::Control);
   ModuleFeatures remote{"remote device", choice.device->RemoteFeatureMap()};
+  if (options.load) LoadSettingsFile(remote, *options.load);
   for (const auto& setting : settings) {
     SetFeatureFromText(*remote.Find(setting.name), setting.name, setting.value);
   }

@@ -136,6 +136,21 @@ int Run(int argc, char** argv) {
       "TriggerSoftware, say, makes a frame only during an acquisition in TriggerMode=On, which\n"
       "a separate run never sees.");
 
+  SettingsOptions save;
+  auto* saveCommand =
+      app.add_subcommand("save", "Write a module's streamable features to a settings file");
+  saveCommand->add_option("FILE", save.file, "Settings file (name<TAB>value lines)")->required();
+  AddModuleOption(*saveCommand, save.module);
+  saveCommand->footer(Example("  kdga save camera.txt"));
+
+  SettingsOptions load;
+  auto* loadCommand = app.add_subcommand("load", "Apply a settings file written by 'kdga save'");
+  loadCommand->add_option("FILE", load.file, "Settings file")->required();
+  AddModuleOption(*loadCommand, load.module);
+  loadCommand->footer(Example("  kdga load camera.txt") +
+                      "\nA producer keeps settings only while it is loaded: to grab with them, "
+                      "use 'kdga grab --load'.");
+
   GrabOptions grab;
   auto* grabCommand = app.add_subcommand("grab", "Acquire frames and write them as PNG");
   grabCommand->add_option("-n,--frames", grab.frames, "Frames to grab (0: until Ctrl-C)")
@@ -149,6 +164,8 @@ int Run(int argc, char** argv) {
       ->capture_default_str();
   grabCommand->add_option("--set", grab.settings,
                           "NAME=VALUE on the remote device before acquisition (repeatable)");
+  grabCommand->add_option("--load", grab.load,
+                          "Settings file applied to the remote device before --set");
   grabCommand->add_option("--out", grab.out,
                           "FILE.png: the last frame; DIR/: every frame (Mono8, Mono16, RGB8)");
   grabCommand->add_flag("--overwrite", grab.overwrite,
@@ -181,6 +198,8 @@ int Run(int argc, char** argv) {
       {setCommand, [&] { return RunSet(common, set); }},
       {execCommand, [&] { return RunExec(common, exec); }},
       {grabCommand, [&] { return RunGrab(common, grab); }},
+      {saveCommand, [&] { return RunSave(common, save); }},
+      {loadCommand, [&] { return RunLoad(common, load); }},
   };
   for (const auto& [command, run] : commands) {
     if (command->parsed()) {

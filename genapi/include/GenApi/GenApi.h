@@ -18,6 +18,7 @@
 #include "GenApi/Lock.h"
 #include "GenApi/NodeCallback.h"
 #include "GenApi/NodeMapRef.h"
+#include "GenApi/Persistence.h"
 #include "GenApi/Pointer.h"
 #include "GenApi/Types.h"
 #include "GenICam/Exceptions.h"

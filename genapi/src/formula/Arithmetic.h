@@ -34,20 +34,25 @@ inline std::int64_t SafeMod(std::int64_t a, std::int64_t b) {
   return b == -1 ? 0 : a % b;
 }
 
-inline std::int64_t ShiftRightBy(std::int64_t a, std::int64_t n);
-
-// A negative count shifts the other way; 64 or more shifts every bit out.
-inline std::int64_t ShiftLeftBy(std::int64_t a, std::int64_t n) {
-  if (n < 0) return ShiftRightBy(a, n <= -64 ? 64 : -n);
-  if (n >= 64) return 0;
+// Shift counts are taken modulo 64, as the hardware does and descriptions rely on (masks
+// written as (1 << N) - 1 for N up to 64); a negative count shifts the other way.
+inline unsigned ShiftCount(std::int64_t n) {
+  std::uint64_t magnitude =
+      n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  return static_cast<unsigned>(magnitude & 63);
+}
+inline std::int64_t ShiftLeftRaw(std::int64_t a, unsigned n) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << n);
 }
-
 // Arithmetic (sign-filling) shift.
-inline std::int64_t ShiftRightBy(std::int64_t a, std::int64_t n) {
-  if (n < 0) return ShiftLeftBy(a, n <= -64 ? 64 : -n);
-  if (n >= 64) return a < 0 ? -1 : 0;
+inline std::int64_t ShiftRightRaw(std::int64_t a, unsigned n) {
   return a < 0 ? ~(~a >> n) : a >> n;
+}
+inline std::int64_t ShiftLeftBy(std::int64_t a, std::int64_t n) {
+  return n < 0 ? ShiftRightRaw(a, ShiftCount(n)) : ShiftLeftRaw(a, ShiftCount(n));
+}
+inline std::int64_t ShiftRightBy(std::int64_t a, std::int64_t n) {
+  return n < 0 ? ShiftLeftRaw(a, ShiftCount(n)) : ShiftRightRaw(a, ShiftCount(n));
 }
 
 inline std::int64_t FloatToInt(double v) {

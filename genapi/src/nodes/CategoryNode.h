@@ -22,7 +22,7 @@ class CategoryNode final : public Node, public ICategory {
   void VisitRefs(const RefVisitor& visit) override;
 
  protected:
-  EAccessMode OwnAccessMode() override { return RO; }
+  EAccessMode OwnAccessMode() override;
 
  private:
   std::vector<NodeRef> features_;

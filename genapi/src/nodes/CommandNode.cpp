@@ -12,7 +12,8 @@ CommandNode::CommandNode(NodeMap& map, const NodeDefinition& definition) : Node(
 
 EAccessMode CommandNode::OwnAccessMode() {
   if (!command_.Present()) return NA;
-  if (command_.ref && !command_.ref.Get(*this).Readable()) return NA;
+  if (command_.ref)
+    if (EAccessMode limit = InputLimit(command_.ref); limit != RW) return limit;
   return value_.Access(*this);
 }
 

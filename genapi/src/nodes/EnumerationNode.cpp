@@ -43,14 +43,32 @@ void EnumerationNode::AddEntry(EnumEntryNode& entry) {
 }
 
 EnumEntryNode* EnumerationNode::Find(std::int64_t value) const {
-  // An implemented entry wins over one that is not, should two share a value.
-  EnumEntryNode* fallback = nullptr;
+  // Should several entries share a value, the last implemented one names it (the last of all
+  // when none is implemented).
+  EnumEntryNode* implemented = nullptr;
+  EnumEntryNode* any = nullptr;
   for (EnumEntryNode* entry : entries_) {
     if (entry->Value() != value) continue;
-    if (entry->Access() != NI) return entry;
-    if (!fallback) fallback = entry;
+    any = entry;
+    if (entry->Access() != NI) implemented = entry;
   }
-  return fallback;
+  return implemented ? implemented : any;
+}
+
+// Not implemented when no entry is, not available when no entry is.
+EAccessMode EnumerationNode::OwnAccessMode() {
+  bool implemented = false;
+  bool available = false;
+  for (EnumEntryNode* entry : entries_) {
+    EAccessMode mode = entry->Access();
+    implemented = implemented || mode != NI;
+    available = available || (mode != NI && mode != NA);
+    if (available) break;
+  }
+  if (!implemented) return NI;
+  EAccessMode mode = value_.Access(*this);
+  if (mode == NI || mode == NA) return mode;
+  return available ? mode : NA;
 }
 
 EnumEntryNode* EnumerationNode::Find(std::string_view symbolic) const {

@@ -69,7 +69,7 @@ class EnumerationNode final : public Node, public IEnumeration {
   void VisitRefs(const RefVisitor& visit) override;
 
  protected:
-  EAccessMode OwnAccessMode() override { return value_.Access(*this); }
+  EAccessMode OwnAccessMode() override;
 
  private:
   EnumEntryNode* Find(std::int64_t value) const;

@@ -79,6 +79,11 @@ double_autovector_t FloatBase::GetListOfValidValues(bool) {
   return {};
 }
 
+gcstring FloatBase::GetUnit() const {
+  Scope scope(Map());
+  return gcstring(std::string(Unit()));
+}
+
 ERepresentation FloatBase::GetRepresentation() {
   Scope scope(Map());
   ERepresentation representation = Representation();

@@ -24,7 +24,7 @@ class FloatBase : public Node, public IFloat {
   double GetInc() override;
   double_autovector_t GetListOfValidValues(bool Bounded = true) override;
   ERepresentation GetRepresentation() override;
-  gcstring GetUnit() const override { return gcstring(std::string(Unit())); }
+  gcstring GetUnit() const override;
   EDisplayNotation GetDisplayNotation() const override { return displayNotation_; }
   std::int64_t GetDisplayPrecision() const override { return displayPrecision_; }
 
@@ -45,8 +45,8 @@ class FloatBase : public Node, public IFloat {
   std::int64_t IntMax() override;
 
   // Increment of the value, when it has one (hook for the kinds; none by default).
-  virtual bool FloatHasInc() { return false; }
-  virtual double FloatInc() { return 0.0; }
+  bool FloatHasInc() override { return false; }
+  double FloatInc() override { return 0.0; }
 
   void CheckRange(double value);
 

@@ -35,6 +35,15 @@ double FloatRegNode::EvalFloat(bool ignoreCache) {
   ThrowRuntime("a float register must be 4 or 8 bytes long, not " + std::to_string(bytes.size()));
 }
 
+// A 4-byte register holds a single-precision float.
+double FloatRegNode::FloatMin() {
+  return -FloatMax();
+}
+double FloatRegNode::FloatMax() {
+  return reg_.Length(false) == 4 ? std::numeric_limits<float>::max()
+                                 : std::numeric_limits<double>::max();
+}
+
 void FloatRegNode::StoreFloat(double value) {
   std::int64_t length = reg_.Length(false);
   std::uint8_t bytes[8] = {};

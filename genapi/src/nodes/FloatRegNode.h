@@ -13,6 +13,8 @@ class FloatRegNode final : public RegisterBacked<FloatBase> {
 
   double EvalFloat(bool ignoreCache) override;
   void StoreFloat(double value) override;
+  double FloatMin() override;
+  double FloatMax() override;
 
  private:
   EEndianess endianess_ = LittleEndian;

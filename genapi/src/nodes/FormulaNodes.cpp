@@ -53,9 +53,10 @@ Node& ConverterCore::Target(Node& owner) const {
   return target;
 }
 
-EAccessMode ConverterCore::Access(Node& owner) const {
-  if (!pValue_ || !formulas_.VariablesReadable(owner)) return NA;
-  return Target(owner).Access();
+EAccessMode ConverterCore::Access(Node&) const {
+  if (!pValue_) return NA;
+  if (EAccessMode mode = formulas_.VariablesAccess(); mode != RW) return mode;
+  return Node::PassedAccess(pValue_);
 }
 
 formula::Value ConverterCore::TargetValue(Node& owner, bool ignoreCache) const {

@@ -23,7 +23,10 @@ class SwissKnifeCore : public Base {
   }
 
  protected:
-  EAccessMode OwnAccessMode() override { return formulas_.VariablesReadable(*this) ? RO : NA; }
+  EAccessMode OwnAccessMode() override {
+    EAccessMode mode = formulas_.VariablesAccess();
+    return mode == RW ? RO : mode;
+  }
 
   FormulaSet formulas_;
   FormulaSet::Compiled formula_;

@@ -1,5 +1,7 @@
 #include "nodes/FormulaSet.h"
 
+#include <algorithm>
+
 #include "GenICam/Exceptions.h"
 #include "nodemap/NodeMap.h"
 #include "util/Quote.h"
@@ -88,10 +90,10 @@ void FormulaSet::VisitRefs(const Node::RefVisitor& visit) {
   for (NodeRef& ref : variables_) visit(ref, RefRole::Value);
 }
 
-bool FormulaSet::VariablesReadable(Node& owner) const {
-  for (const NodeRef& ref : variables_)
-    if (!ref.Get(owner).Readable()) return false;
-  return true;
+EAccessMode FormulaSet::VariablesAccess() const {
+  EAccessMode mode = RW;
+  for (const NodeRef& ref : variables_) mode = std::min(mode, Node::InputLimit(ref));
+  return mode;
 }
 
 void FormulaSet::Fail(Node& owner, const Compiled& compiled, const std::string& what) const {

@@ -32,8 +32,9 @@ class FormulaSet {
 
   std::size_t Count() const noexcept { return names_.size(); }
   std::size_t ExtraIndex(std::size_t k) const noexcept { return firstExtra_ + k; }
-  // True when every variable node can be read now.
-  bool VariablesReadable(Node& owner) const;
+  // RW when every variable node can be read now; NI when one is not implemented or not
+  // defined, else NA.
+  EAccessMode VariablesAccess() const;
 
   // Evaluates with extras already stored in values[ExtraIndex(k)].
   std::int64_t EvaluateInteger(Node& owner, const Compiled& compiled, formula::Value* values,

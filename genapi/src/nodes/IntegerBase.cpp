@@ -72,6 +72,11 @@ int64_autovector_t IntegerBase::GetListOfValidValues(bool) {
   return {};
 }
 
+gcstring IntegerBase::GetUnit() const {
+  Scope scope(Map());
+  return gcstring(std::string(Unit()));
+}
+
 ERepresentation IntegerBase::GetRepresentation() {
   Scope scope(Map());
   ERepresentation representation = Representation();

@@ -25,7 +25,7 @@ class IntegerBase : public Node, public IInteger {
   std::int64_t GetInc() override;
   int64_autovector_t GetListOfValidValues(bool Bounded = true) override;
   ERepresentation GetRepresentation() override;
-  gcstring GetUnit() const override { return gcstring(std::string(Unit())); }
+  gcstring GetUnit() const override;
 
   // IValue
   INode* GetNode() override { return this; }

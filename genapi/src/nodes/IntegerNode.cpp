@@ -13,14 +13,16 @@ void IntegerNode::StoreInt(std::int64_t value) {
 
 std::int64_t IntegerNode::IntMin() {
   if (min_.Present()) return min_.Int(*this, false);
-  if (Node* target = NumericTarget()) return target->IntMin();
-  return Node::IntMin();
+  Node* target = NumericTarget();
+  return Narrowed(
+      target ? target->IntMin() : Node::IntMin(), [](Node& copy) { return copy.IntMin(); }, true);
 }
 
 std::int64_t IntegerNode::IntMax() {
   if (max_.Present()) return max_.Int(*this, false);
-  if (Node* target = NumericTarget()) return target->IntMax();
-  return Node::IntMax();
+  Node* target = NumericTarget();
+  return Narrowed(
+      target ? target->IntMax() : Node::IntMax(), [](Node& copy) { return copy.IntMax(); }, false);
 }
 
 std::int64_t IntegerNode::IntInc() {

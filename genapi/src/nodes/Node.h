@@ -85,6 +85,9 @@ class Node : public virtual INode {
   virtual std::int64_t IntInc();
   virtual double FloatMin();
   virtual double FloatMax();
+  // Increment as a float: integer kinds have their IntInc, float kinds override.
+  virtual bool FloatHasInc() { return !IsFloatValued(); }
+  virtual double FloatInc() { return static_cast<double>(IntInc()); }
   virtual ERepresentation Representation() { return _UndefinedRepresentation; }
   virtual std::string_view Unit() const { return {}; }
 
@@ -93,6 +96,14 @@ class Node : public virtual INode {
   void RequireReadable();
   void RequireWritable();
   void RequireAvailable();
+
+  // How an input the node reads (pVariable, pIndex, pAddress, ...) limits the node: NI when
+  // the name is not defined or the input is not implemented, NA when it cannot be read now,
+  // RW otherwise (in that order, so std::min combines limits). Access queries answer rather
+  // than raise; reading the value says why.
+  static EAccessMode InputLimit(const NodeRef& ref);
+  // The access mode of a node the value passes through (pValue): NI when it is not defined.
+  static EAccessMode PassedAccess(const NodeRef& ref) { return ref.node ? ref.node->Access() : NI; }
 
   // Graph building, by the linker.
   // Non-owning callable reference: the graph walks at load call it for every reference.
@@ -153,6 +164,8 @@ class Node : public virtual INode {
   // The node's own access mode, before pIsImplemented/pIsAvailable/pIsLocked and the imposed
   // modes are applied.
   virtual EAccessMode OwnAccessMode() = 0;
+  // Kinds whose access mode follows nodes they have no value edge to recompute it each time.
+  bool cachesAccess_ = true;
   void SetName(std::string name);
   // Reads a reference element into ref (the last one given).
   static void ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref);
@@ -167,6 +180,7 @@ class Node : public virtual INode {
  private:
   EAccessMode ComputeAccess();
   bool Flag(const NodeRef& ref);
+  void ThrowUndefinedInput();
 
   NodeMap& map_;
   std::string_view name_;

@@ -30,11 +30,18 @@ EAccessMode Node::GetAccessMode() const {
 EAccessMode Node::Access() {
   if (accessValid_) return cachedAccess_;
   EAccessMode mode = ComputeAccess();
-  if (!volatile_) {
+  if (!volatile_ && cachesAccess_) {
     cachedAccess_ = mode;
     accessValid_ = true;
   }
   return mode;
+}
+
+EAccessMode Node::InputLimit(const NodeRef& ref) {
+  if (!ref.node) return NI;
+  EAccessMode mode = ref.node->Access();
+  if (mode == NI) return NI;
+  return IsReadableMode(mode) ? RW : NA;
 }
 
 bool Node::Flag(const NodeRef& ref) {
@@ -45,8 +52,14 @@ bool Node::Flag(const NodeRef& ref) {
 }
 
 EAccessMode Node::ComputeAccess() {
-  if (isImplemented_ && !Flag(isImplemented_)) return NI;
-  if (isAvailable_ && !Flag(isAvailable_)) return NA;
+  // An undefined flag reference makes the node not implemented, except for availability.
+  if (isImplemented_ && (!isImplemented_.node || !Flag(isImplemented_))) return NI;
+  if (isAvailable_) {
+    if (!isAvailable_.node) return NA;
+    if (isAvailable_.node->Access() == NI) return NI;
+    if (!Flag(isAvailable_)) return NA;
+  }
+  if (isLocked_ && !isLocked_.node) return NI;
   EAccessMode mode = OwnAccessMode();
   if (mode == NI || mode == NA) return mode;
   if (isLocked_ && Flag(isLocked_)) {
@@ -59,20 +72,31 @@ EAccessMode Node::ComputeAccess() {
   return CombineAccess(mode, userAccess_);
 }
 
+// A node shut off by a name it stands on that the description never defines says so, naming
+// both, rather than only giving its access mode.
+void Node::ThrowUndefinedInput() {
+  VisitRefs([this](NodeRef& ref, RefRole role) {
+    if (role == RefRole::Value && ref && !ref.node) ref.Get(*this);
+  });
+}
+
 void Node::RequireReadable() {
   EAccessMode mode = Access();
+  if (mode == NI || mode == NA) ThrowUndefinedInput();
   if (!IsReadableMode(mode))
     ThrowAccess(std::string("not readable (access mode ") + AccessModeName(mode) + ")");
 }
 
 void Node::RequireAvailable() {
   EAccessMode mode = Access();
+  if (mode == NI || mode == NA) ThrowUndefinedInput();
   if (mode == NI || mode == NA)
     ThrowAccess(std::string("not available (access mode ") + AccessModeName(mode) + ")");
 }
 
 void Node::RequireWritable() {
   EAccessMode mode = Access();
+  if (mode == NI || mode == NA) ThrowUndefinedInput();
   if (!IsWritableMode(mode))
     ThrowAccess(std::string("not writable (access mode ") + AccessModeName(mode) + ")");
 }

@@ -181,18 +181,21 @@ void RegisterAccess::Overwritten(std::uint64_t address, const std::uint8_t* data
 }
 
 EAccessMode RegisterAccess::Access() {
-  if (!port_) return NA;  // reading it says why
-  PortNode& port = Port();
-  EAccessMode mode = CombineAccess(mode_, port.Access());
+  if (!port_) return NA;      // reading it says why
+  if (!portNode_) return NI;  // not defined, or not a port
+  EAccessMode mode = CombineAccess(mode_, portNode_->Access());
   if (mode == NA || mode == NI) return mode;
-  for (const NodeRef& ref : pAddresses_)
-    if (!ref.Get(*owner_).Readable()) return NA;
+  EAccessMode limit = RW;
+  auto limitBy = [&limit](const NodeRef& ref) {
+    if (ref) limit = std::min(limit, Node::InputLimit(ref));
+  };
+  for (const NodeRef& ref : pAddresses_) limitBy(ref);
   for (const Index& index : indexes_) {
-    if (!index.index.Get(*owner_).Readable()) return NA;
-    if (index.offset.ref && !index.offset.ref.Get(*owner_).Readable()) return NA;
+    limitBy(index.index);
+    limitBy(index.offset.ref);
   }
-  if (length_.ref && !length_.ref.Get(*owner_).Readable()) return NA;
-  return mode;
+  limitBy(length_.ref);
+  return limit == RW ? mode : limit;
 }
 
 }  // namespace impl

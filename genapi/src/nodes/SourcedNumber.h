@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +28,15 @@ class SourcedNumber : public Base {
 
   ERepresentation Representation() override {
     if (this->representation_ != _UndefinedRepresentation) return this->representation_;
-    if (Node* target = value_.Direct(*this)) return target->Representation();
+    if (Node* target = value_.Current(*this, false)) return target->Representation();
     return _UndefinedRepresentation;
   }
 
+  // Const for the interface, but an indexed source reads its index; callers hold the lock.
   std::string_view Unit() const override {
     if (!this->unit_.empty()) return this->unit_;
-    if (Node* target = value_.Direct(*this)) return target->Unit();
+    auto& self = const_cast<SourcedNumber&>(*this);
+    if (Node* target = self.value_.Current(self, false)) return target->Unit();
     return {};
   }
 
@@ -50,10 +53,23 @@ class SourcedNumber : public Base {
  protected:
   EAccessMode OwnAccessMode() override { return value_.Access(*this); }
 
-  // The pValue target when it is numeric: the source of bounds the node does not state.
+  // The node the value comes from now, when it is numeric: the source of bounds the node
+  // does not state.
   Node* NumericTarget() {
-    Node* target = value_.Direct(*this);
+    Node* target = value_.Current(*this, false);
     return target && target->IsNumeric() ? target : nullptr;
+  }
+
+  // Bounds from the value source, narrowed by every value copy's: a value is only in range
+  // when all the nodes it is written to take it.
+  template <class T, class Bound>
+  T Narrowed(T bound, Bound copyBound, bool isMin) {
+    for (const NodeRef& copy : copies_) {
+      if (!copy.node || !copy.node->IsNumeric()) continue;
+      T other = copyBound(*copy.node);
+      bound = isMin ? std::max(bound, other) : std::min(bound, other);
+    }
+    return bound;
   }
 
   ValueSource value_;

@@ -34,6 +34,7 @@ std::int64_t StringBase::GetMaxLength() {
 
 StringNode::StringNode(NodeMap& map, const NodeDefinition& definition)
     : StringBase(map, definition) {
+  hasValue_ = definition.Has("Value");
   value_ = std::string(definition.Text("Value"));
   ReadRef(definition, "pValue", pValue_);
 }
@@ -65,8 +66,13 @@ std::int64_t StringNode::MaxLength() {
 }
 
 EAccessMode StringNode::OwnAccessMode() {
-  if (StringBase* target = Target()) return target->Access();
-  return RW;
+  if (pValue_) {
+    // Neither an undefined name nor a node that is not a string can give a text.
+    if (!dynamic_cast<StringBase*>(pValue_.node)) return NI;
+    return pValue_.node->Access();
+  }
+  // Like a number without a value source: nothing to read or write.
+  return hasValue_ ? RW : NA;
 }
 
 void StringNode::VisitRefs(const RefVisitor& visit) {

@@ -49,6 +49,7 @@ class StringNode final : public StringBase {
  private:
   StringBase* Target();
   std::string value_;
+  bool hasValue_ = false;
   NodeRef pValue_;
 };
 

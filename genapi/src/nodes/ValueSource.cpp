@@ -124,6 +124,13 @@ Node* ValueSource::Target(Node& owner, bool ignoreCache) {
   return direct_ ? &direct_.Get(owner) : nullptr;
 }
 
+Node* ValueSource::Current(Node& owner, bool ignoreCache) {
+  if (!index_) return direct_.node;
+  if (!index_.node) return nullptr;
+  Slot* slot = Select(owner, ignoreCache);
+  return slot ? slot->ref.node : nullptr;
+}
+
 void ValueSource::Missing(const Node& owner) const {
   owner.ThrowRuntime("has neither Value, pValue nor pIndex");
 }
@@ -185,13 +192,12 @@ void ValueSource::StoreFloat(Node& owner, double value) {
 EAccessMode ValueSource::Access(Node& owner) {
   if (!present_) return NA;
   if (index_) {
-    Node& index = index_.Get(owner);
-    if (!index.Readable()) return NA;
+    if (EAccessMode limit = Node::InputLimit(index_); limit != RW) return limit;
     Slot* slot = Select(owner, false);
     if (!slot) return NA;
-    return slot->ref ? slot->ref.Get(owner).Access() : RW;
+    return slot->ref ? Node::PassedAccess(slot->ref) : RW;
   }
-  if (direct_) return direct_.Get(owner).Access();
+  if (direct_) return Node::PassedAccess(direct_);
   return RW;
 }
 

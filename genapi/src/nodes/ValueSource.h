@@ -39,8 +39,9 @@ class ValueSource {
 
   // The node that provides the value now, or nullptr when it is a literal.
   Node* Target(Node& owner, bool ignoreCache);
-  // The plain pValue (not indexed), or nullptr.
-  Node* Direct(const Node& owner) const { return direct_ ? &direct_.Get(owner) : nullptr; }
+  // The node that provides the value now, for its bounds, unit and representation; nullptr
+  // when the value is a literal, the index selects nothing or the name is not defined.
+  Node* Current(Node& owner, bool ignoreCache);
   bool IsIndexed() const noexcept { return index_.name.size() != 0; }
 
   std::int64_t Int(Node& owner, bool ignoreCache);

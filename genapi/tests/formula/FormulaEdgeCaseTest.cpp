@@ -43,8 +43,8 @@ void PrintTo(const IntegerCase& c, std::ostream* os) {
   *os << '"' << c.expression << '"';
 }
 
-// Integer arithmetic wraps like two's complement hardware; shifts by 64 or more move every
-// bit out, negative counts shift the other way.
+// Integer arithmetic wraps like two's complement hardware; shift counts are taken modulo 64,
+// negative counts shift the other way.
 const IntegerCase kIntegerCases[] = {
     {"BIG + 1", kMin},
     {"MIN - 1", kMax},
@@ -63,15 +63,20 @@ const IntegerCase kIntegerCases[] = {
     {"1 ** -5", 1},
     {"2 ** -5", 0},
     {"1 << 63", kMin},
-    {"1 << 64", 0},
-    {"1 << BIG", 0},
+    {"1 << 64", 1},
+    {"1 << 65", 2},
+    {"(1 << 64) - 1", 0},
+    {"(1 << 32) - 1", 0xFFFFFFFF},
+    {"1 << BIG", kMin},  // 63 modulo 64
     {"4 << -1", 2},
     {"8 >> -2", 32},
-    {"1 << MIN", 0},
-    {"8 >> 64", 0},
+    {"1 << MIN", 1},  // a right shift by 2^63, that is by 0
+    {"8 >> 64", 8},
+    {"8 >> 65", 4},
     {"-1 >> 70", -1},
     {"MIN >> 63", -1},
-    {"MIN >> N", 0},  // N is -70: a left shift by 70
+    {"MIN >> N", 0},  // N is -70: a left shift by 70, that is by 6
+    {"3 >> N", 192},
     {"0x7FFFFFFFFFFFFFFF", kMax},
     {"9223372036854775807", kMax},
     {"9223372036854775808", kMax},  // beyond int64: kept as a double, saturates
@@ -148,7 +153,7 @@ TEST(FormulaFloatEdge, ArithmeticIsDoubleAndBitOperationsUseInt64) {
   EXPECT_DOUBLE_EQ(Float("2 ** 64"), 18446744073709551616.0);
   EXPECT_DOUBLE_EQ(Float("-(0x8000000000000000)"), 9223372036854775808.0);
   EXPECT_DOUBLE_EQ(Float("HUGE & 0xFF"), 255);  // saturated to int64 max first
-  EXPECT_DOUBLE_EQ(Float("1 << 64"), 0);
+  EXPECT_DOUBLE_EQ(Float("1 << 64"), 1);
   EXPECT_DOUBLE_EQ(Float("ROUND(HUGE, 400)"), 1e300);
   EXPECT_DOUBLE_EQ(Float("ROUND(12345.678, -500)"), 0);
   EXPECT_TRUE(std::isnan(Float("NAN + 1")));
