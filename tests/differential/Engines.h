@@ -12,12 +12,9 @@ namespace differential {
 LoadResult ReadWithOurEngine(const std::string& text, const RegisterImage& image);
 LoadResult ReadWithPeerEngine(const std::string& text, const RegisterImage& image);
 
-// Register contents are compared up to this length; a longer one is compared by its length
+// Register contents are read up to this length; a longer one is compared by its length
 // alone (real descriptions have lengths from formulas over random bytes).
 inline constexpr long long kRegisterReadCap = 4096;
-inline std::string LongRegister(long long length) {
-  return "not read (" + std::to_string(length) + " bytes)";
-}
 
 // Text of the access modes and kinds, the same on both sides.
 inline const char* const kAccessNames[] = {"NI", "NA", "WO", "RO", "RW"};

@@ -116,7 +116,7 @@ NodeReading ReadNode(INode& node) {
     Take(reading, "value", [&] {
       if (CRegisterPtr bytes = TextRegister(node)) {
         const std::int64_t length = bytes->GetLength();
-        if (length > kRegisterReadCap) return reading.Set("value", LongRegister(length));
+        if (length > kRegisterReadCap) return reading.Set("value", kNoAnswer);
       }
       reading.Set("value", PrintableText(value->GetValue()));
     });
@@ -125,8 +125,7 @@ NodeReading ReadNode(INode& node) {
     Take(reading, "length", [&] { reading.Set("length", std::to_string(value->GetLength())); });
     Take(reading, "value", [&] {
       const std::int64_t length = value->GetLength();
-      if (length < 0 || length > kRegisterReadCap)
-        return reading.Set("value", LongRegister(length));
+      if (length < 0 || length > kRegisterReadCap) return reading.Set("value", kNoAnswer);
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
       value->Get(bytes.data(), static_cast<std::int64_t>(bytes.size()));
       reading.Set("value", HexText(bytes.data(), bytes.size()));

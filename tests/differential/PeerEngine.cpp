@@ -203,7 +203,7 @@ NodeReading ReadNode(ArvGcFeatureNode* node) {
       if (ArvGcNode* bytes = TextRegister(node)) {
         const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(bytes), e);
         if (*e) return;
-        if (length > kRegisterReadCap) return reading.Set("value", LongRegister(length));
+        if (length > kRegisterReadCap) return reading.Set("value", kNoAnswer);
       }
       const char* text = arv_gc_string_get_value(value, e);
       reading.Set("value", PrintableText(text ? text : ""));
@@ -219,7 +219,7 @@ NodeReading ReadNode(ArvGcFeatureNode* node) {
     Take(reading, "value", [&](GError** e) {
       const guint64 length = arv_gc_register_get_length(value, e);
       if (*e) return;
-      if (length > kRegisterReadCap) return reading.Set("value", LongRegister(length));
+      if (length > kRegisterReadCap) return reading.Set("value", kNoAnswer);
       std::vector<unsigned char> bytes(length);
       if (length > 0) arv_gc_register_get(value, bytes.data(), length, e);
       if (!*e) reading.Set("value", HexText(bytes.data(), bytes.size()));

@@ -35,7 +35,8 @@ struct LoadResult {
 
 inline const char* const kError = "error";
 inline const char* const kAbsent = "absent";
-// A property the engine does not compute for this kind of node: not compared, only counted.
+// A property an engine does not compute for this kind of node, or a register too long to
+// read here: not compared, only counted.
 inline const char* const kNoAnswer = "no answer";
 
 // Register contents as hex, long ones cut to their first 64 bytes and their length.

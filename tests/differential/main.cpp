@@ -112,7 +112,7 @@ class Check {
       std::printf("  %-8s %7ld of %7ld  %s", group.c_str(), tally.agreed, tally.compared,
                   Percent(tally).c_str());
       if (unanswered_[group])
-        std::printf("  (and %ld the peer does not compute)", unanswered_[group]);
+        std::printf("  (and %ld not compared: no answer on one side)", unanswered_[group]);
       std::printf("\n");
       all.compared += tally.compared;
       all.agreed += tally.agreed;
