@@ -11,6 +11,8 @@ namespace differential {
 // node: kind, access mode and, where readable, value, bounds and enumeration entries.
 LoadResult ReadWithOurEngine(const std::string& text, const RegisterImage& image);
 LoadResult ReadWithPeerEngine(const std::string& text, const RegisterImage& image);
+// How many warnings and failed checks the peer engine logged so far.
+long PeerEngineMessages();
 
 // Register contents are read up to this length; a longer one is compared by its length
 // alone (real descriptions have lengths from formulas over random bytes).

@@ -1,6 +1,7 @@
 // The peer engine's side, through its node API, over a device whose memory is the image.
 #include <arv.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -200,13 +201,18 @@ NodeReading ReadNode(ArvGcFeatureNode* node) {
   } else if (kindName == "String") {
     auto* value = ARV_GC_STRING(node);
     Take(reading, "value", [&](GError** e) {
+      // The engine's text of a register with no NUL in it is not terminated: never read past
+      // the register's length.
+      std::size_t limit = std::string::npos;
       if (ArvGcNode* bytes = TextRegister(node)) {
         const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(bytes), e);
         if (*e) return;
         if (length > kRegisterReadCap) return reading.Set("value", kNoAnswer);
+        limit = length;
       }
       const char* text = arv_gc_string_get_value(value, e);
-      reading.Set("value", PrintableText(text ? text : ""));
+      if (!text) return reading.Set("value", "");
+      reading.Set("value", PrintableText(std::string(text, strnlen(text, limit))));
     });
     Take(reading, "maxlen", [&](GError** e) {
       reading.Set("maxlen", std::to_string(arv_gc_string_get_max_length(value, e)));
@@ -241,9 +247,23 @@ void Collect(ArvGc* genicam, ArvDomNode* parent, std::vector<ArvGcFeatureNode*>&
   }
 }
 
+long peerMessages = 0;
+
+// The engine logs its own failed checks (a zero-length register, an undefined reference)
+// while reading; they are counted rather than printed one by one.
+void CountMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {
+  ++peerMessages;
+}
+
 }  // namespace
 
+long PeerEngineMessages() {
+  return peerMessages;
+}
+
 LoadResult ReadWithPeerEngine(const std::string& text, const RegisterImage& image) {
+  static const GLogFunc previous = g_log_set_default_handler(CountMessage, nullptr);
+  (void)previous;
   LoadResult result;
   auto* device = static_cast<ImageDevice*>(g_object_new(image_device_get_type(), nullptr));
   device->image = &image;

@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
   }
   const long unjudged = check.Summarize(std::set<std::string>(files.begin(), files.end()));
   std::printf("load and read time: ours %.2f s, peer %.2f s\n", ourSeconds, peerSeconds);
+  std::printf("the peer engine logged %ld warnings of its own\n", PeerEngineMessages());
   if (unjudged) {
     std::printf("FAILED: %ld differences are not in %s\n", unjudged, argv[2]);
     return 1;
