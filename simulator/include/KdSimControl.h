@@ -309,6 +309,7 @@ void KdSimClearLies(void);
 #ifdef __cplusplus
 }  // extern "C"
 
+#include <GenTL/GenTL.h>
 #include <dlfcn.h>
 
 #include <cstring>
@@ -553,9 +554,8 @@ class Control {
   std::int32_t StreamQueue(std::int32_t queue, Vector& handles,
                            const char* stream = nullptr) const {
     // The engine thread may deliver between the size query and the fetch: ask again then.
-    constexpr std::int32_t kBufferTooSmall = -1016;
-    std::int32_t rc = kBufferTooSmall;
-    for (int attempt = 0; attempt < 100 && rc == kBufferTooSmall; ++attempt) {
+    std::int32_t rc = GenTL::GC_ERR_BUFFER_TOO_SMALL;
+    for (int attempt = 0; attempt < 100 && rc == GenTL::GC_ERR_BUFFER_TOO_SMALL; ++attempt) {
       std::size_t count = 0;
       rc = GetStreamQueue_(stream, queue, nullptr, &count);
       if (rc != 0) return rc;
@@ -706,23 +706,11 @@ enum {
   KDSIM_URL_FORM_COUNT = 12,
 };
 
-// GCGetPortURLInfo commands the producer answers besides URL_INFO_URL (the standard's values).
-// Schema and file versions (int32) describe the port's description whatever the form; the
-// register address and size (uint64), scheme (int32: 0 local, 1 http, 2 file) and file name
-// (text) follow the URL and answer GC_ERR_NOT_AVAILABLE when the URL names none (the size of a
-// file URL is the file's). The SHA-1 hash answers GC_ERR_NOT_AVAILABLE; URL index 0 only.
-enum {
-  KDSIM_URL_INFO_SCHEMA_VER_MAJOR = 1,
-  KDSIM_URL_INFO_SCHEMA_VER_MINOR = 2,
-  KDSIM_URL_INFO_FILE_VER_MAJOR = 3,
-  KDSIM_URL_INFO_FILE_VER_MINOR = 4,
-  KDSIM_URL_INFO_FILE_VER_SUBMINOR = 5,
-  KDSIM_URL_INFO_FILE_SHA1_HASH = 6,
-  KDSIM_URL_INFO_FILE_REGISTER_ADDRESS = 7,
-  KDSIM_URL_INFO_FILE_SIZE = 8,
-  KDSIM_URL_INFO_SCHEME = 9,
-  KDSIM_URL_INFO_FILENAME = 10,
-};
+// GCGetPortURLInfo: every standard command (URL_INFO_...) on URL index 0 only. Schema and file
+// versions (int32) describe the port's description whatever the form; the register address
+// and size (uint64), scheme (int32, URL_SCHEME_...) and file name (text) follow the URL and
+// answer GC_ERR_NOT_AVAILABLE when the URL names none (the size of a file URL is the file's).
+// The SHA-1 hash answers GC_ERR_NOT_AVAILABLE.
 
 #ifdef __cplusplus
 extern "C" {

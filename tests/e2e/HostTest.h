@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GenTL/GenTL.h>
 #include <KdGenericDeviceAccess/KdGenericDeviceAccess.h>
 #include <KdSimControl.h>
 
@@ -20,14 +21,6 @@ namespace e2e {
 
 namespace kdga = KdGenericDeviceAccess;
 using Lines = std::vector<std::string>;
-
-// GenTL values a host hands to the library.
-constexpr std::int32_t kAccessReadOnly = 2;    // DEVICE_ACCESS_READONLY
-constexpr std::int32_t kAccessControl = 3;     // DEVICE_ACCESS_CONTROL
-constexpr std::int32_t kAccessExclusive = 4;   // DEVICE_ACCESS_EXCLUSIVE
-constexpr std::int32_t kNewBufferEvent = 1;    // EVENT_NEW_BUFFER
-constexpr std::int32_t kAccessDenied = -1005;  // GC_ERR_ACCESS_DENIED
-constexpr std::int32_t kIoError = -1010;       // GC_ERR_IO
 
 // The producer stays loaded for the whole program: its world lives as long as the process,
 // and unloading it between tests would only leave that memory unreachable.
@@ -65,8 +58,8 @@ class HostTest : public kdga_test::LoggingTest {
   // Opens system, first interface, device SimDev0 with `access` and the description
   // transformations, and its first stream, each step expected to succeed. The log keeps what
   // the opening wrote.
-  Tree& OpenTree(std::int32_t access = kAccessExclusive, kdga::StringMapping device = {},
-                 kdga::StringMapping remote = {});
+  Tree& OpenTree(std::int32_t access = GenTL::DEVICE_ACCESS_EXCLUSIVE,
+                 kdga::StringMapping device = {}, kdga::StringMapping remote = {});
   // A feature of the open device's remote map.
   kdga::CFeature& Remote(const std::string& name) const;
 

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Remote, Callbacks, testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(HostTest, ARefusedWriteFiresNoCallback) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessReadOnly).device);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_READONLY).device);
   int fired = 0;
   Remote("PayloadSize").RegisterCallback([&fired] { ++fired; });
   EXPECT_FALSE(Remote("Width").SetIntegerValue(320));

@@ -49,14 +49,14 @@ class RefusedWrite : public HostTest, public testing::WithParamInterface<Write> 
 };
 
 TEST_P(RefusedWrite, ByADeviceOpenedReadOnly) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessReadOnly).device);
-  ExpectRefused(e2e::kAccessDenied);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_READONLY).device);
+  ExpectRefused(GenTL::GC_ERR_ACCESS_DENIED);
 }
 
 TEST_P(RefusedWrite, ByAnInjectedPortFailure) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessControl).device);
-  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", e2e::kIoError, 0, 1), 0);
-  ExpectRefused(e2e::kIoError);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_CONTROL).device);
+  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", GenTL::GC_ERR_IO, 0, 1), 0);
+  ExpectRefused(GenTL::GC_ERR_IO);
   // The injection was for one call: the same write now goes through.
   EXPECT_TRUE(GetParam().write(Remote(GetParam().feature)));
   EXPECT_EQ(Bodies(), e2e::Lines{});
@@ -66,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Remote, RefusedWrite, testing::ValuesIn(kWrites),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(HostTest, ARefusedGeometryWriteLeavesPayloadAndFramesAsTheyWere) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessControl).stream);
-  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", e2e::kAccessDenied, 0, 1), 0);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_CONTROL).stream);
+  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", GenTL::GC_ERR_ACCESS_DENIED, 0, 1), 0);
   log_->Clear();
   EXPECT_FALSE(Remote("Width").SetIntegerValue(64));
-  EXPECT_EQ(Bodies(), e2e::RefusedWriteLines(e2e::kAccessDenied, "SetIntegerValue"));
+  EXPECT_EQ(Bodies(), e2e::RefusedWriteLines(GenTL::GC_ERR_ACCESS_DENIED, "SetIntegerValue"));
   log_->Clear();
   EXPECT_EQ(Remote("PayloadSize").GetIntegerValue(), 640 * 480);
   EXPECT_EQ(tree_.stream->GetPayloadSize(), 640u * 480u);

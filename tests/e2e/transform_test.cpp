@@ -18,7 +18,7 @@ class Transform : public HostTest {
  protected:
   // Opens the tree with these transformations for the device and its remote device.
   std::shared_ptr<e2e::kdga::CDevice> OpenDevice(StringMapping device, StringMapping remote) {
-    return OpenTree(e2e::kAccessControl, std::move(device), std::move(remote)).device;
+    return OpenTree(GenTL::DEVICE_ACCESS_CONTROL, std::move(device), std::move(remote)).device;
   }
 
   std::string Description(std::int32_t kind) const {

@@ -4,10 +4,10 @@
 
 #include <KdSimControl.h>
 
+#include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
-#include "frame/GenTL.h"
 #include "frame/ProducerLibrary.h"
 
 namespace {

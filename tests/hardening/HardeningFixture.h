@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <GenTL/GenTL.h>
 #include "ExpectedLines.h"
-#include "GenTL.h"
 #include "HostileProducer.h"
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
 #include "KdSimControl.h"

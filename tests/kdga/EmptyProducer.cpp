@@ -3,55 +3,54 @@
 #include <cstdint>
 #include <cstring>
 
+#include <GenTL/GenTL.h>
+
 namespace {
-constexpr std::int32_t kSuccess = 0;
-constexpr std::int32_t kInvalidParameter = -1009;
-constexpr std::int32_t kInvalidIndex = -1017;
 char transportLayer;  // its address is the one handle
 }  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) std::int32_t GCInitLib() {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t GCCloseLib() {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 __attribute__((visibility("default"))) std::int32_t GCGetInfo(std::int32_t command,
                                                               std::int32_t* type, void* buffer,
                                                               std::size_t* size) {
-  if (command != 0 || size == nullptr) return kInvalidParameter;  // only the ID
+  if (command != 0 || size == nullptr) return GenTL::GC_ERR_INVALID_PARAMETER;  // only the ID
   static const char id[] = "EmptyTL";
   if (type) *type = 1;
   if (buffer && *size >= sizeof id) std::memcpy(buffer, id, sizeof id);
   *size = sizeof id;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 __attribute__((visibility("default"))) std::int32_t TLOpen(void** handle) {
   *handle = &transportLayer;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLClose(void*) {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 __attribute__((visibility("default"))) std::int32_t TLUpdateInterfaceList(void*,
                                                                           std::uint8_t* changed,
                                                                           std::uint64_t) {
   if (changed) *changed = 0;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLGetNumInterfaces(void*,
                                                                        std::uint32_t* count) {
   *count = 0;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLGetInterfaceID(void*, std::uint32_t, char*,
                                                                      std::size_t*) {
-  return kInvalidIndex;
+  return GenTL::GC_ERR_INVALID_INDEX;
 }
 
 }  // extern "C"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
 #include "KdSimControl.h"
 #include "RecordingLog.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 
 namespace kdsim_test {
