@@ -7,7 +7,9 @@
 
 #include <GenTL/GenTL.h>
 #include <KdGenericDeviceAccess/KdGenericDeviceAccess.h>
-#include <KdSimControl.h>
+#include <KdSimLoader.h>
+#include <KdSimPattern.h>
+#include <KdSimRegisters.h>
 
 #include <chrono>
 #include <cstdint>

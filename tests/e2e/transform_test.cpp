@@ -21,9 +21,7 @@ class Transform : public HostTest {
     return OpenTree(GenTL::DEVICE_ACCESS_CONTROL, std::move(device), std::move(remote)).device;
   }
 
-  std::string Description(std::int32_t kind) const {
-    return kdsim::PortControl(e2e::Camera()).DescriptionText(kind);
-  }
+  std::string Description(std::int32_t kind) const { return e2e::Camera().DescriptionText(kind); }
 };
 
 std::string Renamed(std::string text) {
@@ -83,8 +81,7 @@ TEST_F(Transform, ARejectedRewriteIsKeptAsTheDescriptionText) {
 }
 
 TEST_F(Transform, AFileDescriptionIsNotTransformed) {
-  ASSERT_EQ(
-      kdsim::PortControl(e2e::Camera()).SetUrlForm(KDSIM_MODULE_REMOTE_DEVICE, KDSIM_URL_FILE), 0);
+  ASSERT_EQ(e2e::Camera().SetUrlForm(KDSIM_MODULE_REMOTE_DEVICE, KDSIM_URL_FILE), 0);
   int calls = 0;
   const auto device = OpenDevice({}, [&](const std::string& text) -> std::optional<std::string> {
     ++calls;

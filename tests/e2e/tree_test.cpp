@@ -40,7 +40,7 @@ void PrintTo(const UrlForm& form, std::ostream* out) {
 class DescriptionForms : public HostTest, public testing::WithParamInterface<UrlForm> {};
 
 TEST_P(DescriptionForms, EveryModuleHasFeaturesAndItsDescription) {
-  const kdsim::PortControl ports(e2e::Camera());
+  const kdsim::Control& ports = e2e::Camera();
   for (const auto& module : kModuleMaps) {
     ASSERT_EQ(ports.SetUrlForm(module.kind, GetParam().form), 0) << module.module;
   }
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, DescriptionForms,
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(HostTest, ABrokenDescriptionLeavesOnlyThatModuleWithoutFeatures) {
-  const kdsim::PortControl ports(e2e::Camera());
+  const kdsim::Control& ports = e2e::Camera();
   ASSERT_EQ(ports.SetUrlForm(KDSIM_MODULE_STREAM, KDSIM_URL_UPPER_EXTENSION), 0);
   const e2e::Tree& tree = OpenTree();
   ASSERT_TRUE(tree.stream);

@@ -17,7 +17,9 @@
 #include "ExpectedLines.h"
 #include "HostileProducer.h"
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
-#include "KdSimControl.h"
+#include "KdSimLoader.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 #include "Polling.h"
 #include "RecordingLog.h"
 

@@ -1,5 +1,6 @@
 // kdga grab: the acquisition loop, its summary and the pictures it writes.
-#include <KdSimControl.h>
+#include <KdSimPattern.h>
+#include <KdSimRegisters.h>
 
 #include <cstring>
 #include <filesystem>

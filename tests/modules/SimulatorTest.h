@@ -10,7 +10,9 @@
 
 #include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
-#include "KdSimControl.h"
+#include "KdSimLoader.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 #include "RecordingLog.h"
 
 namespace kdga_test {

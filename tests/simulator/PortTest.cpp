@@ -147,7 +147,7 @@ TEST_F(PortTest, RemoteScratchSurvivesReopeningTheDevice) {
 }
 
 TEST_F(PortTest, EveryPortNamesItsDescriptionInItsRegisters) {
-  const kdsim::PortControl ports(sim);
+  const kdsim::Control& ports = sim;
   const struct {
     void* port;
     std::int32_t kind;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include <GenTL/GenTL.h>
-#include "KdSimControl.h"
+#include "KdSimLoader.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 
 namespace kdsim_test {
 

@@ -148,7 +148,7 @@ class DescriptionsTest : public kdsim_test::ProducerTest {
     return value;
   }
 
-  const kdsim::PortControl ports{sim};
+  const kdsim::Control& ports = sim;
   Chain c;
 };
 

@@ -131,7 +131,7 @@ class PortsUrlTest : public kdsim_test::ProducerTest {
   }
   std::string Description(std::int32_t kind) const { return ports.DescriptionText(kind); }
 
-  const kdsim::PortControl ports{sim};
+  const kdsim::Control& ports = sim;
   Chain c;
 };
 
@@ -363,7 +363,7 @@ TEST(PortsUrlUnload, TheFileDirectoryGoesAwayWithTheProducer) {
   std::string directory;
   {
     kdsim::Control sim(KDSIM_PRODUCER_WITHOUT_DSGetBufferInfo_PATH);
-    const kdsim::PortControl ports(sim);
+    const kdsim::Control& ports = sim;
     kdsim_test::ProducerApi api(sim.Library());
     ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE tl = nullptr;

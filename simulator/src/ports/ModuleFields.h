@@ -10,6 +10,7 @@
 
 #include <GenTL/GenTL.h>
 #include "KdSimControl.h"
+#include "KdSimRegisters.h"
 #include "core/Modules.h"
 
 namespace kdsim {
