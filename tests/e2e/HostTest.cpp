@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace e2e {
+namespace kdga_test {
 
 namespace {
 constexpr std::uint64_t kListTimeoutMs = 0;
@@ -188,4 +188,4 @@ void ExpectFrame(kdga::CBuffer& buffer, std::uint32_t width, std::uint32_t heigh
       << "frame " << frameId << " does not hold its pattern";
 }
 
-}  // namespace e2e
+}  // namespace kdga_test

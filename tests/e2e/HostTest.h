@@ -19,7 +19,7 @@
 
 #include "RecordingLog.h"
 
-namespace e2e {
+namespace kdga_test {
 
 namespace kdga = KdGenericDeviceAccess;
 using Lines = std::vector<std::string>;
@@ -102,4 +102,4 @@ std::uint64_t PixelFormatOf(kdga::CBuffer& buffer);
 void ExpectFrame(kdga::CBuffer& buffer, std::uint32_t width, std::uint32_t height,
                  std::uint32_t pixelFormat);
 
-}  // namespace e2e
+}  // namespace kdga_test

@@ -7,11 +7,11 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
-class PortTest : public kdsim_test::ProducerTest {
+class PortTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 

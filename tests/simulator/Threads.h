@@ -1,23 +1,11 @@
-// Polling helpers for tests that watch the producer's engine thread.
+// Thread counts for tests that watch the producer's engine threads.
 #pragma once
 
 #include <dirent.h>
 
-#include <chrono>
 #include <thread>
 
-namespace kdsim_test {
-
-// Polls until pred() holds or the timeout passes; returns the last pred().
-template <typename Pred>
-bool WaitFor(Pred&& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return pred();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+namespace kdga_test {
 
 // Threads of this process.
 inline int ThreadCount() {
@@ -37,4 +25,4 @@ inline int BaselineThreadCount() {
   return ThreadCount();
 }
 
-}  // namespace kdsim_test
+}  // namespace kdga_test

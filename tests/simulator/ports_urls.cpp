@@ -15,7 +15,7 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
@@ -92,7 +92,7 @@ const Port kPorts[] = {{"system", KDSIM_MODULE_SYSTEM, "KdSimSystem"},
                        {"remote device", KDSIM_MODULE_REMOTE_DEVICE, "KdSimCamera"},
                        {"stream", KDSIM_MODULE_STREAM, "KdSimStream"}};
 
-class PortsUrlTest : public kdsim_test::ProducerTest {
+class PortsUrlTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -364,7 +364,7 @@ TEST(PortsUrlUnload, TheFileDirectoryGoesAwayWithTheProducer) {
   {
     kdsim::Control sim(KDSIM_PRODUCER_WITHOUT_DSGetBufferInfo_PATH);
     const kdsim::Control& ports = sim;
-    kdsim_test::ProducerApi api(sim.Library());
+    kdga_test::ProducerApi api(sim.Library());
     ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE tl = nullptr;
     ASSERT_EQ(api.TLOpen(&tl), GC_ERR_SUCCESS);
