@@ -10,7 +10,7 @@
 // frame IDs. Exit status 0 only when every step worked and every frame was right.
 #include <KdGenericDeviceAccess/KdGenericDeviceAccess.h>
 
-#include <KdSimControl.h>
+#include <KdSimPattern.h>
 
 #include <algorithm>
 #include <chrono>

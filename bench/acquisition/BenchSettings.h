@@ -4,7 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <KdSimControl.h>
+#include <KdSimLoader.h>
+#include <KdSimRegisters.h>
 
 #include <chrono>
 #include <cstdint>

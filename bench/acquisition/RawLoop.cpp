@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include <GenTL/GenTL.h>
 #include "BenchSettings.h"
-#include "GenTL.h"
 
 namespace kdga_bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "frame/GenTL.h"
+#include <GenTL/GenTL.h>
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess::detail {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/Types.h"
-#include "frame/GenTL.h"
 
 namespace KdGenericDeviceAccess::detail {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/GenTL.h"
+#include <GenTL/GenTL.h>
 #include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {

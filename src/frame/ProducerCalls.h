@@ -45,7 +45,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/GenTL.h"
+#include <GenTL/GenTL.h>
 #include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {

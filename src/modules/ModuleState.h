@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/GenTL.h"
+#include <GenTL/GenTL.h>
 #include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {

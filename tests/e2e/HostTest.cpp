@@ -4,10 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
-namespace e2e {
+namespace kdga_test {
 
 namespace {
-constexpr std::int32_t kBufferInfoPixelFormat = 20;  // BUFFER_INFO_PIXELFORMAT, 64-bit
 constexpr std::uint64_t kListTimeoutMs = 0;
 }  // namespace
 
@@ -122,7 +121,7 @@ Acquisition::Acquisition(std::shared_ptr<kdga::CDataStream> stream, std::size_t 
     }
     buffers_.push_back(std::move(buffer));
   }
-  event_ = kdga::CEventManager::RegisterEvent(stream_, kNewBufferEvent);
+  event_ = kdga::CEventManager::RegisterEvent(stream_, GenTL::EVENT_NEW_BUFFER);
   if (!event_) {
     ADD_FAILURE() << "cannot register the new-buffer event";
     return;
@@ -168,7 +167,8 @@ std::shared_ptr<kdga::CBuffer> Acquisition::NextFrame(std::chrono::milliseconds 
 }
 
 std::uint64_t PixelFormatOf(kdga::CBuffer& buffer) {
-  const auto bytes = buffer.GetCustomInfoData(kBufferInfoPixelFormat, sizeof(std::uint64_t));
+  const auto bytes =
+      buffer.GetCustomInfoData(GenTL::BUFFER_INFO_PIXELFORMAT, sizeof(std::uint64_t));
   std::uint64_t format = 0;
   if (bytes && bytes->size() == sizeof format) std::memcpy(&format, bytes->data(), sizeof format);
   return format;
@@ -188,4 +188,4 @@ void ExpectFrame(kdga::CBuffer& buffer, std::uint32_t width, std::uint32_t heigh
       << "frame " << frameId << " does not hold its pattern";
 }
 
-}  // namespace e2e
+}  // namespace kdga_test

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <GenTL/GenTL.h>
 #include <KdGenericDeviceAccess/KdGenericDeviceAccess.h>
-#include <KdSimControl.h>
+#include <KdSimLoader.h>
+#include <KdSimPattern.h>
+#include <KdSimRegisters.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,18 +19,10 @@
 
 #include "RecordingLog.h"
 
-namespace e2e {
+namespace kdga_test {
 
 namespace kdga = KdGenericDeviceAccess;
 using Lines = std::vector<std::string>;
-
-// GenTL values a host hands to the library.
-constexpr std::int32_t kAccessReadOnly = 2;    // DEVICE_ACCESS_READONLY
-constexpr std::int32_t kAccessControl = 3;     // DEVICE_ACCESS_CONTROL
-constexpr std::int32_t kAccessExclusive = 4;   // DEVICE_ACCESS_EXCLUSIVE
-constexpr std::int32_t kNewBufferEvent = 1;    // EVENT_NEW_BUFFER
-constexpr std::int32_t kAccessDenied = -1005;  // GC_ERR_ACCESS_DENIED
-constexpr std::int32_t kIoError = -1010;       // GC_ERR_IO
 
 // The producer stays loaded for the whole program: its world lives as long as the process,
 // and unloading it between tests would only leave that memory unreachable.
@@ -65,8 +60,8 @@ class HostTest : public kdga_test::LoggingTest {
   // Opens system, first interface, device SimDev0 with `access` and the description
   // transformations, and its first stream, each step expected to succeed. The log keeps what
   // the opening wrote.
-  Tree& OpenTree(std::int32_t access = kAccessExclusive, kdga::StringMapping device = {},
-                 kdga::StringMapping remote = {});
+  Tree& OpenTree(std::int32_t access = GenTL::DEVICE_ACCESS_EXCLUSIVE,
+                 kdga::StringMapping device = {}, kdga::StringMapping remote = {});
   // A feature of the open device's remote map.
   kdga::CFeature& Remote(const std::string& name) const;
 
@@ -107,4 +102,4 @@ std::uint64_t PixelFormatOf(kdga::CBuffer& buffer);
 void ExpectFrame(kdga::CBuffer& buffer, std::uint32_t width, std::uint32_t height,
                  std::uint32_t pixelFormat);
 
-}  // namespace e2e
+}  // namespace kdga_test

@@ -4,7 +4,7 @@
 
 namespace {
 
-using e2e::HostTest;
+using kdga_test::HostTest;
 
 constexpr auto kFrameWait = std::chrono::seconds(5);
 // How long a frame that must not come is waited for.
@@ -26,14 +26,14 @@ const char* const kFreeWhileGrabbing[] = {"Gain", "ExposureTime", "DeviceUserID"
 TEST_F(AcquisitionControl, ImageFormatIsLockedOnlyWhileGrabbing) {
   for (const char* name : kLockedWhileGrabbing) EXPECT_TRUE(Remote(name).IsWriteable()) << name;
   {
-    e2e::Acquisition acquisition(tree_.stream, 2);
+    kdga_test::Acquisition acquisition(tree_.stream, 2);
     ASSERT_TRUE(acquisition.Ready());
     ASSERT_TRUE(acquisition.Start());
     for (const char* name : kLockedWhileGrabbing) {
-      EXPECT_EQ(e2e::AccessOf(Remote(name)), "RO") << name;
+      EXPECT_EQ(kdga_test::AccessOf(Remote(name)), "RO") << name;
     }
     for (const char* name : kFreeWhileGrabbing) EXPECT_TRUE(Remote(name).IsWriteable()) << name;
-    EXPECT_EQ(Bodies(), e2e::Lines{});
+    EXPECT_EQ(Bodies(), kdga_test::Lines{});
 
     // A refused write names the operation once, and the camera keeps its geometry.
     EXPECT_FALSE(Remote("Width").SetIntegerValue(320));
@@ -48,14 +48,14 @@ TEST_F(AcquisitionControl, ImageFormatIsLockedOnlyWhileGrabbing) {
     EXPECT_TRUE(Remote("Gain").SetFloatValue(6.0));
     const auto frame = acquisition.NextFrame(kFrameWait);
     ASSERT_NE(frame, nullptr);
-    e2e::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
+    kdga_test::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
     ASSERT_TRUE(acquisition.Stop());
   }
   for (const char* name : kLockedWhileGrabbing) EXPECT_TRUE(Remote(name).IsWriteable()) << name;
   EXPECT_EQ(Remote("Width").GetIntegerValue(), 640);
   EXPECT_TRUE(Remote("Width").SetIntegerValue(320));
   EXPECT_EQ(tree_.stream->GetPayloadSize(), 320u * 480u);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(AcquisitionControl, SoftwareTriggerWaitsForTriggerMode) {
@@ -69,15 +69,15 @@ TEST_F(AcquisitionControl, SoftwareTriggerWaitsForTriggerMode) {
   log_->Clear();
   ASSERT_TRUE(Remote("TriggerMode").SetEnumerationValue("On"));
   EXPECT_TRUE(trigger.IsAvailable());
-  EXPECT_EQ(e2e::AccessOf(trigger), "RW");
+  EXPECT_EQ(kdga_test::AccessOf(trigger), "RW");
   ASSERT_TRUE(Remote("TriggerMode").SetEnumerationValue("Off"));
   EXPECT_FALSE(trigger.IsAvailable());
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(AcquisitionControl, EachSoftwareTriggerGivesExactlyOneFrame) {
   ASSERT_TRUE(Remote("TriggerMode").SetEnumerationValue("On"));
-  e2e::Acquisition acquisition(tree_.stream, 4);
+  kdga_test::Acquisition acquisition(tree_.stream, 4);
   ASSERT_TRUE(acquisition.Ready());
   ASSERT_TRUE(acquisition.Start());
   EXPECT_EQ(acquisition.NextFrame(kQuietWait), nullptr) << "no frame without a trigger";
@@ -88,19 +88,19 @@ TEST_F(AcquisitionControl, EachSoftwareTriggerGivesExactlyOneFrame) {
     const auto frame = acquisition.NextFrame(kFrameWait);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetFrameID(), trigger);
-    e2e::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
+    kdga_test::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
     EXPECT_EQ(acquisition.NextFrame(kQuietWait), nullptr) << "one trigger, one frame";
     EXPECT_EQ(tree_.stream->GetDeliveredBuffers(), trigger);
     ASSERT_TRUE(acquisition.Requeue(frame));
   }
   EXPECT_EQ(tree_.stream->GetStartedFrames(), 3u);
   EXPECT_EQ(tree_.stream->GetLostFrames(), 0u);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(AcquisitionControl, FreeRunningAgainWhenTriggerModeIsOff) {
   ASSERT_TRUE(Remote("TriggerMode").SetEnumerationValue("On"));
-  e2e::Acquisition acquisition(tree_.stream, 4);
+  kdga_test::Acquisition acquisition(tree_.stream, 4);
   ASSERT_TRUE(acquisition.Ready());
   ASSERT_TRUE(acquisition.Start());
   EXPECT_EQ(acquisition.NextFrame(kQuietWait), nullptr);
@@ -110,11 +110,11 @@ TEST_F(AcquisitionControl, FreeRunningAgainWhenTriggerModeIsOff) {
     ASSERT_NE(frame, nullptr) << "frame " << i;
     ASSERT_TRUE(acquisition.Requeue(frame));
   }
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(AcquisitionControl, AcquisitionStopAndStartCommandsDisarmAndArm) {
-  e2e::Acquisition acquisition(tree_.stream, 4);
+  kdga_test::Acquisition acquisition(tree_.stream, 4);
   ASSERT_TRUE(acquisition.Ready());
   ASSERT_TRUE(Remote("AcquisitionStop").ExecuteCommand());
   ASSERT_TRUE(acquisition.Start());
@@ -122,8 +122,8 @@ TEST_F(AcquisitionControl, AcquisitionStopAndStartCommandsDisarmAndArm) {
   ASSERT_TRUE(Remote("AcquisitionStart").ExecuteCommand());
   const auto frame = acquisition.NextFrame(kFrameWait);
   ASSERT_NE(frame, nullptr);
-  e2e::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  kdga_test::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 }  // namespace

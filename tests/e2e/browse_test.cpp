@@ -8,8 +8,8 @@
 
 namespace {
 
-using e2e::HostTest;
-using e2e::kdga::CFeatureTypeInfo;
+using kdga_test::HostTest;
+using kdga_test::kdga::CFeatureTypeInfo;
 
 class Browse : public HostTest {
  protected:
@@ -19,7 +19,7 @@ class Browse : public HostTest {
     log_->Clear();
   }
   void TearDown() override {
-    EXPECT_EQ(Bodies(), e2e::Lines{}) << "browsing writes no line";
+    EXPECT_EQ(Bodies(), kdga_test::Lines{}) << "browsing writes no line";
     HostTest::TearDown();
   }
 };
@@ -65,7 +65,7 @@ TEST_F(Browse, KindAndAccessOfTheStandardFeatures) {
     SCOPED_TRACE(row.name);
     auto& feature = Remote(row.name);
     EXPECT_EQ(feature.FeatureType(), row.kind);
-    EXPECT_EQ(e2e::AccessOf(feature), row.access);
+    EXPECT_EQ(kdga_test::AccessOf(feature), row.access);
     EXPECT_EQ(feature.GetVisibility(), row.visibility);
     EXPECT_FALSE(feature.IsLocked()) << "the library never reports a lock";
   }
@@ -186,14 +186,14 @@ TEST_F(Browse, ParentsLeadThroughTheCategoriesToTheRoot) {
     SCOPED_TRACE(row.feature);
     const auto parents = Remote(row.feature).GetParents();
     ASSERT_TRUE(parents);
-    const auto names = e2e::NamesOf(*parents);
+    const auto names = kdga_test::NamesOf(*parents);
     const auto category = std::find(names.begin(), names.end(), row.category);
     ASSERT_NE(category, names.end()) << testing::PrintToString(names);
     auto& categoryFeature = *(*parents)[category - names.begin()];
     EXPECT_EQ(categoryFeature.FeatureType(), CFeatureTypeInfo::CATEGORY);
     const auto grandParents = categoryFeature.GetParents();
     ASSERT_TRUE(grandParents);
-    EXPECT_EQ(e2e::NamesOf(*grandParents), std::vector<std::string>{"Root"});
+    EXPECT_EQ(kdga_test::NamesOf(*grandParents), std::vector<std::string>{"Root"});
   }
   const auto rootParents = Remote("Root").GetParents();
   ASSERT_TRUE(rootParents);

@@ -7,8 +7,8 @@
 
 namespace {
 
-using e2e::HostTest;
-using e2e::kdga::CFeature;
+using kdga_test::HostTest;
+using kdga_test::kdga::CFeature;
 
 struct Change {
   const char* feature;
@@ -61,14 +61,14 @@ TEST_P(Callbacks, AWriteFiresEachDependentFeatureOnce) {
   for (const auto& [name, count] : GetParam().fired) expected[name] = count;
   EXPECT_EQ(fired, expected);
   for (const char* name : kWatched) Remote(name).UnregisterCallback();
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, Callbacks, testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(HostTest, ARefusedWriteFiresNoCallback) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessReadOnly).device);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_READONLY).device);
   int fired = 0;
   Remote("PayloadSize").RegisterCallback([&fired] { ++fired; });
   EXPECT_FALSE(Remote("Width").SetIntegerValue(320));
@@ -86,7 +86,7 @@ TEST_F(HostTest, CallbackSeesTheNewValueAndEndsWithUnregister) {
   payload.UnregisterCallback();
   ASSERT_TRUE(Remote("Width").SetIntegerValue(200));
   EXPECT_EQ(seen, (std::vector<std::int64_t>{100 * 480, 100 * 480 * 2}));
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-using e2e::HostTest;
+using kdga_test::HostTest;
 
 struct Geometry {
   const char* what;
@@ -46,13 +46,13 @@ class GeometryTest : public HostTest {
 
   // Grabs `count` frames and checks each against the geometry.
   void ExpectFrames(const Geometry& geometry, int count) {
-    e2e::Acquisition acquisition(tree_.stream, 3);
+    kdga_test::Acquisition acquisition(tree_.stream, 3);
     ASSERT_TRUE(acquisition.Ready());
     ASSERT_TRUE(acquisition.Start());
     for (int i = 0; i < count; ++i) {
       const auto frame = acquisition.NextFrame(std::chrono::seconds(5));
       ASSERT_NE(frame, nullptr) << "frame " << i;
-      e2e::ExpectFrame(*frame, geometry.width, geometry.height, geometry.pixelFormatCode);
+      kdga_test::ExpectFrame(*frame, geometry.width, geometry.height, geometry.pixelFormatCode);
       EXPECT_EQ(frame->GetXOffset(), geometry.offsetX);
       EXPECT_EQ(frame->GetYOffset(), geometry.offsetY);
       ASSERT_TRUE(acquisition.Requeue(frame));
@@ -72,7 +72,7 @@ TEST_P(Geometries, PayloadAndFramesFollowTheRemoteMap) {
   EXPECT_EQ(Remote("PayloadSize").GetIntegerValue(), static_cast<std::int64_t>(payload));
   EXPECT_EQ(tree_.stream->GetPayloadSize(), payload);
   ExpectFrames(geometry, 3);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, Geometries, testing::ValuesIn(kGeometries),
@@ -86,7 +86,7 @@ TEST_F(GeometryTest, ChangesBetweenAcquisitionsOnOneOpenStream) {
               kdsim::ImageSize(geometry.width, geometry.height, geometry.pixelFormatCode));
     ExpectFrames(geometry, 2);
   }
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(GeometryTest, OffsetsNarrowTheSizeRangeAndTheOtherWayRound) {
@@ -94,7 +94,7 @@ TEST_F(GeometryTest, OffsetsNarrowTheSizeRangeAndTheOtherWayRound) {
   EXPECT_EQ(Remote("Width").GetIntegerMax(), KDSIM_MAX_WIDTH - 1000);
   ASSERT_TRUE(Remote("Width").SetIntegerValue(KDSIM_MAX_WIDTH - 1000));
   EXPECT_EQ(Remote("OffsetX").GetIntegerMax(), 1000);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 
   // Past the limit the engine refuses the write before it reaches the camera.
   EXPECT_FALSE(Remote("Width").SetIntegerValue(KDSIM_MAX_WIDTH));

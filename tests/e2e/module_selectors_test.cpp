@@ -4,19 +4,19 @@
 
 namespace {
 
-using e2e::FeatureOf;
-using e2e::HostTest;
+using kdga_test::FeatureOf;
+using kdga_test::HostTest;
 
 class ModuleSelectors : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    ASSERT_EQ(e2e::Camera().AddInterface("SimIF1", "Simulated Interface 1"), 0);
+    ASSERT_EQ(kdga_test::Camera().AddInterface("SimIF1", "Simulated Interface 1"), 0);
     ASSERT_TRUE(OpenTree().stream);
     log_->Clear();
   }
   void TearDown() override {
-    EXPECT_EQ(Bodies(), e2e::Lines{});
+    EXPECT_EQ(Bodies(), kdga_test::Lines{});
     HostTest::TearDown();
   }
 };
@@ -53,7 +53,7 @@ TEST_F(ModuleSelectors, DeviceSelectorWalksTheInterfacesDevices) {
 }
 
 TEST_F(ModuleSelectors, DeviceUpdateListBringsInALaterDevice) {
-  ASSERT_EQ(e2e::Camera().AddDevice("SimIF0", "SimDev2"), 0);
+  ASSERT_EQ(kdga_test::Camera().AddDevice("SimIF0", "SimDev2"), 0);
   const auto& map = *tree_.interface->FeatureMap();
   auto& selector = FeatureOf(map, "DeviceSelector");
   EXPECT_EQ(selector.GetIntegerMax(), 1) << "the list as the last update saw it";

@@ -7,8 +7,8 @@
 
 namespace {
 
-using e2e::HostTest;
-using e2e::kdga::CFeature;
+using kdga_test::HostTest;
+using kdga_test::kdga::CFeature;
 
 struct Write {
   const char* feature;
@@ -41,46 +41,46 @@ class RefusedWrite : public HostTest, public testing::WithParamInterface<Write> 
     const Write& row = GetParam();
     log_->Clear();
     EXPECT_FALSE(row.write(Remote(row.feature)));
-    EXPECT_EQ(Bodies(), e2e::RefusedWriteLines(code, row.operation));
+    EXPECT_EQ(Bodies(), kdga_test::RefusedWriteLines(code, row.operation));
     log_->Clear();
     row.expectUnchanged(Remote(row.feature));
-    EXPECT_EQ(Bodies(), e2e::Lines{});
+    EXPECT_EQ(Bodies(), kdga_test::Lines{});
   }
 };
 
 TEST_P(RefusedWrite, ByADeviceOpenedReadOnly) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessReadOnly).device);
-  ExpectRefused(e2e::kAccessDenied);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_READONLY).device);
+  ExpectRefused(GenTL::GC_ERR_ACCESS_DENIED);
 }
 
 TEST_P(RefusedWrite, ByAnInjectedPortFailure) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessControl).device);
-  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", e2e::kIoError, 0, 1), 0);
-  ExpectRefused(e2e::kIoError);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_CONTROL).device);
+  ASSERT_EQ(kdga_test::Camera().InjectResult("GCWritePort", GenTL::GC_ERR_IO, 0, 1), 0);
+  ExpectRefused(GenTL::GC_ERR_IO);
   // The injection was for one call: the same write now goes through.
   EXPECT_TRUE(GetParam().write(Remote(GetParam().feature)));
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, RefusedWrite, testing::ValuesIn(kWrites),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(HostTest, ARefusedGeometryWriteLeavesPayloadAndFramesAsTheyWere) {
-  ASSERT_TRUE(OpenTree(e2e::kAccessControl).stream);
-  ASSERT_EQ(e2e::Camera().InjectResult("GCWritePort", e2e::kAccessDenied, 0, 1), 0);
+  ASSERT_TRUE(OpenTree(GenTL::DEVICE_ACCESS_CONTROL).stream);
+  ASSERT_EQ(kdga_test::Camera().InjectResult("GCWritePort", GenTL::GC_ERR_ACCESS_DENIED, 0, 1), 0);
   log_->Clear();
   EXPECT_FALSE(Remote("Width").SetIntegerValue(64));
-  EXPECT_EQ(Bodies(), e2e::RefusedWriteLines(e2e::kAccessDenied, "SetIntegerValue"));
+  EXPECT_EQ(Bodies(), kdga_test::RefusedWriteLines(GenTL::GC_ERR_ACCESS_DENIED, "SetIntegerValue"));
   log_->Clear();
   EXPECT_EQ(Remote("PayloadSize").GetIntegerValue(), 640 * 480);
   EXPECT_EQ(tree_.stream->GetPayloadSize(), 640u * 480u);
-  e2e::Acquisition acquisition(tree_.stream, 2);
+  kdga_test::Acquisition acquisition(tree_.stream, 2);
   ASSERT_TRUE(acquisition.Ready());
   ASSERT_TRUE(acquisition.Start());
   const auto frame = acquisition.NextFrame(std::chrono::seconds(5));
   ASSERT_NE(frame, nullptr);
-  e2e::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  kdga_test::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace {
 
-using e2e::HostTest;
-using e2e::kdga::StringMapping;
+using kdga_test::HostTest;
+using kdga_test::kdga::StringMapping;
 
 constexpr const char* kWidthName = "<DisplayName>Width</DisplayName>";
 constexpr const char* kRenamedWidth = "<DisplayName>Image Width</DisplayName>";
@@ -17,12 +17,12 @@ constexpr const char* kNoRemoteFeatures =
 class Transform : public HostTest {
  protected:
   // Opens the tree with these transformations for the device and its remote device.
-  std::shared_ptr<e2e::kdga::CDevice> OpenDevice(StringMapping device, StringMapping remote) {
-    return OpenTree(e2e::kAccessControl, std::move(device), std::move(remote)).device;
+  std::shared_ptr<kdga_test::kdga::CDevice> OpenDevice(StringMapping device, StringMapping remote) {
+    return OpenTree(GenTL::DEVICE_ACCESS_CONTROL, std::move(device), std::move(remote)).device;
   }
 
   std::string Description(std::int32_t kind) const {
-    return kdsim::PortControl(e2e::Camera()).DescriptionText(kind);
+    return kdga_test::Camera().DescriptionText(kind);
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(Transform, TheRemoteDescriptionIsLoadedAsTheHostRewroteIt) {
   EXPECT_EQ(device->FeatureMap()->XMLContent(), Description(KDSIM_MODULE_DEVICE));
   EXPECT_TRUE(Remote("Width").SetIntegerValue(320)) << "the rewritten map drives the camera";
   EXPECT_EQ(tree_.stream->GetPayloadSize(), 320u * 480u);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(Transform, NoTextFromTheHostLeavesTheRemoteMapEmpty) {
@@ -83,8 +83,7 @@ TEST_F(Transform, ARejectedRewriteIsKeptAsTheDescriptionText) {
 }
 
 TEST_F(Transform, AFileDescriptionIsNotTransformed) {
-  ASSERT_EQ(
-      kdsim::PortControl(e2e::Camera()).SetUrlForm(KDSIM_MODULE_REMOTE_DEVICE, KDSIM_URL_FILE), 0);
+  ASSERT_EQ(kdga_test::Camera().SetUrlForm(KDSIM_MODULE_REMOTE_DEVICE, KDSIM_URL_FILE), 0);
   int calls = 0;
   const auto device = OpenDevice({}, [&](const std::string& text) -> std::optional<std::string> {
     ++calls;
@@ -94,7 +93,7 @@ TEST_F(Transform, AFileDescriptionIsNotTransformed) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(Remote("Width").GetDisplayName(), "Width");
   EXPECT_EQ(device->RemoteFeatureMap()->XMLContent(), Description(KDSIM_MODULE_REMOTE_DEVICE));
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 }  // namespace

@@ -7,25 +7,28 @@
 
 namespace {
 
-using e2e::FeatureOf;
-using e2e::HostTest;
-using e2e::kdga::CFeatureMap;
-using e2e::kdga::CFeatureTypeInfo;
+using kdga_test::FeatureOf;
+using kdga_test::HostTest;
+using kdga_test::kdga::CFeatureMap;
+using kdga_test::kdga::CFeatureTypeInfo;
 
 struct ModuleMap {
   const char* module;
   std::int32_t kind;  // KDSIM_MODULE_...
-  std::function<std::shared_ptr<CFeatureMap>(const e2e::Tree&)> map;
+  std::function<std::shared_ptr<CFeatureMap>(const kdga_test::Tree&)> map;
 };
 
 const ModuleMap kModuleMaps[] = {
-    {"system", KDSIM_MODULE_SYSTEM, [](const e2e::Tree& t) { return t.system->FeatureMap(); }},
+    {"system", KDSIM_MODULE_SYSTEM,
+     [](const kdga_test::Tree& t) { return t.system->FeatureMap(); }},
     {"interface", KDSIM_MODULE_INTERFACE,
-     [](const e2e::Tree& t) { return t.interface->FeatureMap(); }},
-    {"device", KDSIM_MODULE_DEVICE, [](const e2e::Tree& t) { return t.device->FeatureMap(); }},
+     [](const kdga_test::Tree& t) { return t.interface->FeatureMap(); }},
+    {"device", KDSIM_MODULE_DEVICE,
+     [](const kdga_test::Tree& t) { return t.device->FeatureMap(); }},
     {"remote device", KDSIM_MODULE_REMOTE_DEVICE,
-     [](const e2e::Tree& t) { return t.device->RemoteFeatureMap(); }},
-    {"data stream", KDSIM_MODULE_STREAM, [](const e2e::Tree& t) { return t.stream->FeatureMap(); }},
+     [](const kdga_test::Tree& t) { return t.device->RemoteFeatureMap(); }},
+    {"data stream", KDSIM_MODULE_STREAM,
+     [](const kdga_test::Tree& t) { return t.stream->FeatureMap(); }},
 };
 
 struct UrlForm {
@@ -40,13 +43,13 @@ void PrintTo(const UrlForm& form, std::ostream* out) {
 class DescriptionForms : public HostTest, public testing::WithParamInterface<UrlForm> {};
 
 TEST_P(DescriptionForms, EveryModuleHasFeaturesAndItsDescription) {
-  const kdsim::PortControl ports(e2e::Camera());
+  const kdsim::Control& ports = kdga_test::Camera();
   for (const auto& module : kModuleMaps) {
     ASSERT_EQ(ports.SetUrlForm(module.kind, GetParam().form), 0) << module.module;
   }
-  const e2e::Tree& tree = OpenTree();
+  const kdga_test::Tree& tree = OpenTree();
   ASSERT_TRUE(tree.stream);
-  EXPECT_EQ(Bodies(), e2e::Lines{}) << "no strErrNoFeaturesDefined notice, no failure";
+  EXPECT_EQ(Bodies(), kdga_test::Lines{}) << "no strErrNoFeaturesDefined notice, no failure";
   for (const auto& module : kModuleMaps) {
     SCOPED_TRACE(module.module);
     const auto map = module.map(tree);
@@ -54,7 +57,7 @@ TEST_P(DescriptionForms, EveryModuleHasFeaturesAndItsDescription) {
     EXPECT_FALSE(map->Features().empty());
     EXPECT_EQ(map->XMLContent(), ports.DescriptionText(module.kind));
     EXPECT_EQ(FeatureOf(*map, "Root").FeatureType(), CFeatureTypeInfo::CATEGORY);
-    EXPECT_FALSE(e2e::HasFeature(*map, "Device")) << "port nodes are no features";
+    EXPECT_FALSE(kdga_test::HasFeature(*map, "Device")) << "port nodes are no features";
     for (const auto& feature : map->Features()) {
       EXPECT_NE(feature->FeatureType(), CFeatureTypeInfo::INVALID) << *feature->GetName();
     }
@@ -68,11 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, DescriptionForms,
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(HostTest, ABrokenDescriptionLeavesOnlyThatModuleWithoutFeatures) {
-  const kdsim::PortControl ports(e2e::Camera());
+  const kdsim::Control& ports = kdga_test::Camera();
   ASSERT_EQ(ports.SetUrlForm(KDSIM_MODULE_STREAM, KDSIM_URL_UPPER_EXTENSION), 0);
-  const e2e::Tree& tree = OpenTree();
+  const kdga_test::Tree& tree = OpenTree();
   ASSERT_TRUE(tree.stream);
-  EXPECT_EQ(Bodies(), e2e::Lines{"No features could be found for the module 'DataStream'."});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{"No features could be found for the module 'DataStream'."});
   EXPECT_TRUE(tree.stream->FeatureMap()->Features().empty());
   EXPECT_EQ(tree.stream->FeatureMap()->XMLContent(), std::nullopt);
   EXPECT_FALSE(tree.device->RemoteFeatureMap()->Features().empty());
@@ -82,13 +85,13 @@ TEST_F(HostTest, ABrokenDescriptionLeavesOnlyThatModuleWithoutFeatures) {
 struct ModuleFeature {
   const char* module;
   const char* feature;
-  std::function<std::optional<std::string>(const e2e::Tree&)> reported;
+  std::function<std::optional<std::string>(const kdga_test::Tree&)> reported;
 };
 
 class ModuleFeatures : public HostTest, public testing::WithParamInterface<ModuleFeature> {};
 
 TEST_P(ModuleFeatures, ReadWhatTheModuleReports) {
-  const e2e::Tree& tree = OpenTree();
+  const kdga_test::Tree& tree = OpenTree();
   ASSERT_TRUE(tree.stream);
   const ModuleFeature& row = GetParam();
   std::shared_ptr<CFeatureMap> map;
@@ -101,35 +104,37 @@ TEST_P(ModuleFeatures, ReadWhatTheModuleReports) {
                          ? feature.GetEnumerationValue()
                          : feature.GetStringValue();
   EXPECT_EQ(value, row.reported(tree));
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 const ModuleFeature kModuleFeatures[] = {
-    {"system", "TLID", [](const e2e::Tree& t) { return t.system->GetID(); }},
-    {"system", "TLVendorName", [](const e2e::Tree& t) { return t.system->GetVendor(); }},
-    {"system", "TLModelName", [](const e2e::Tree& t) { return t.system->GetModel(); }},
-    {"system", "TLPath", [](const e2e::Tree& t) { return t.system->GetPath(); }},
+    {"system", "TLID", [](const kdga_test::Tree& t) { return t.system->GetID(); }},
+    {"system", "TLVendorName", [](const kdga_test::Tree& t) { return t.system->GetVendor(); }},
+    {"system", "TLModelName", [](const kdga_test::Tree& t) { return t.system->GetModel(); }},
+    {"system", "TLPath", [](const kdga_test::Tree& t) { return t.system->GetPath(); }},
     {"system", "InterfaceID",
-     [](const e2e::Tree& t) { return std::optional<std::string>(t.interface->GetID()); }},
+     [](const kdga_test::Tree& t) { return std::optional<std::string>(t.interface->GetID()); }},
     {"interface", "InterfaceID",
-     [](const e2e::Tree& t) { return std::optional<std::string>(t.interface->GetID()); }},
+     [](const kdga_test::Tree& t) { return std::optional<std::string>(t.interface->GetID()); }},
     {"interface", "InterfaceDisplayName",
-     [](const e2e::Tree& t) { return t.interface->GetDisplayName(); }},
+     [](const kdga_test::Tree& t) { return t.interface->GetDisplayName(); }},
     {"interface", "DeviceID",
-     [](const e2e::Tree& t) { return std::optional<std::string>(t.device->GetID()); }},
+     [](const kdga_test::Tree& t) { return std::optional<std::string>(t.device->GetID()); }},
     {"device", "DeviceID",
-     [](const e2e::Tree& t) { return std::optional<std::string>(t.device->GetID()); }},
-    {"device", "DeviceModelName", [](const e2e::Tree& t) { return t.device->GetModel(); }},
+     [](const kdga_test::Tree& t) { return std::optional<std::string>(t.device->GetID()); }},
+    {"device", "DeviceModelName", [](const kdga_test::Tree& t) { return t.device->GetModel(); }},
     {"device", "DeviceAccessStatus",
-     [](const e2e::Tree&) { return std::optional<std::string>("OpenReadWrite"); }},
+     [](const kdga_test::Tree&) { return std::optional<std::string>("OpenReadWrite"); }},
     {"device", "StreamID",
-     [](const e2e::Tree& t) { return std::optional<std::string>(t.stream->GetID()); }},
+     [](const kdga_test::Tree& t) { return std::optional<std::string>(t.stream->GetID()); }},
     {"data stream", "StreamID",
-     [](const e2e::Tree& t) { return std::optional<std::string>(t.stream->GetID()); }},
-    {"remote device", "DeviceVendorName", [](const e2e::Tree& t) { return t.device->GetVendor(); }},
+     [](const kdga_test::Tree& t) { return std::optional<std::string>(t.stream->GetID()); }},
+    {"remote device", "DeviceVendorName",
+     [](const kdga_test::Tree& t) { return t.device->GetVendor(); }},
     {"remote device", "DeviceSerialNumber",
-     [](const e2e::Tree& t) { return t.device->GetSerialNumber(); }},
-    {"remote device", "DeviceVersion", [](const e2e::Tree& t) { return t.device->GetVersion(); }},
+     [](const kdga_test::Tree& t) { return t.device->GetSerialNumber(); }},
+    {"remote device", "DeviceVersion",
+     [](const kdga_test::Tree& t) { return t.device->GetVersion(); }},
 };
 
 void PrintTo(const ModuleFeature& row, std::ostream* out) {
@@ -142,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleFeatures, testing::ValuesIn(kModuleFeatu
 TEST_F(HostTest, StreamFeaturesFollowTheAcquisition) {
   ASSERT_TRUE(OpenTree().stream);
   const auto map = tree_.stream->FeatureMap();
-  e2e::Acquisition acquisition(tree_.stream, 3);
+  kdga_test::Acquisition acquisition(tree_.stream, 3);
   ASSERT_TRUE(acquisition.Ready());
   EXPECT_EQ(FeatureOf(*map, "StreamAnnouncedBufferCount").GetIntegerValue(), 3);
   EXPECT_FALSE(FeatureOf(*map, "StreamIsGrabbing").GetBooleanValue());
@@ -158,7 +163,7 @@ TEST_F(HostTest, StreamFeaturesFollowTheAcquisition) {
   EXPECT_GE(delivered, 5);
   EXPECT_EQ(static_cast<std::uint64_t>(delivered), tree_.stream->GetDeliveredBuffers());
   EXPECT_FALSE(FeatureOf(*map, "StreamIsGrabbing").GetBooleanValue());
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 // The maps keep the producer loaded, so features used after their system is gone reach a closed
@@ -173,7 +178,7 @@ TEST_F(HostTest, FeaturesKeptAfterTheirSystemIsDestroyedFailCleanly) {
   EXPECT_EQ(FeatureOf(*remote, "DeviceTemperature").GetFloatValue(), 0.0);
   EXPECT_NE(FeatureOf(*stream, "StreamID").GetStringValue(), "SimStream0");
   const std::string refusedRead =
-      e2e::GenTLErrorLine(-1002, "GCReadPort", "CTransportLayer Read");  // not initialised
+      kdga_test::GenTLErrorLine(-1002, "GCReadPort", "CTransportLayer Read");  // not initialised
   const auto lines = Bodies();
   EXPECT_FALSE(lines.empty());
   for (const auto& line : lines) {

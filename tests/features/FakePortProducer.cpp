@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <GenTL/GenTL.h>
 #include "FakePortControl.h"
-#include "frame/GenTL.h"
 
 #define FAKEPORT_EXPORT extern "C" __attribute__((visibility("default")))
 

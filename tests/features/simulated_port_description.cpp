@@ -2,12 +2,13 @@
 // the producer can be told to report.
 #include <gtest/gtest.h>
 
-#include <KdSimControl.h>
+#include <KdSimLoader.h>
+#include <KdSimRegisters.h>
 
+#include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
-#include "frame/GenTL.h"
 #include "frame/ProducerLibrary.h"
 
 namespace {
@@ -45,7 +46,7 @@ class SimulatedPortTest : public kdga_test::LoggingTest {
   }
 
   const kdsim::Control& control_ = Producer();
-  kdsim::PortControl ports_{control_};
+  const kdsim::Control& ports_ = control_;
   LibraryShare library_ = ProducerLibrary::Load(KDSIM_PRODUCER_PATH);
   GenTL::TL_HANDLE tl_ = nullptr;
 };

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <GenTL/GenTL.h>
 #include "ExpectedLines.h"
-#include "GenTL.h"
 #include "HostileProducer.h"
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
-#include "KdSimControl.h"
+#include "KdSimLoader.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 #include "Polling.h"
 #include "RecordingLog.h"
 

@@ -103,14 +103,14 @@ TEST_F(HostileDescriptionTest, ReadClaimingFewerBytesCutsTheDescription) {
   // The description text ends where the producer said the read ended.
   const auto xml = tree_.system->FeatureMap()->XMLContent();
   ASSERT_TRUE(xml.has_value());
-  const kdsim::PortControl ports(sim_);
+  const kdsim::Control& ports = sim_;
   const std::string full = ports.DescriptionText(KDSIM_MODULE_SYSTEM);
   EXPECT_EQ(*xml, full.substr(0, full.size() - 64));
 }
 
 // A URL naming nearly 4 GiB is refused before anything is allocated or read.
 TEST_F(HostileDescriptionTest, UrlNamingGigabytesIsRefusedUnread) {
-  const kdsim::PortControl ports(sim_);
+  const kdsim::Control& ports = sim_;
   ASSERT_EQ(ports.SetUrlText(KDSIM_MODULE_SYSTEM, "local:KdSimSystem.xml;100000;FFFFFFFF"), 0);
   const OpenedMap map = OpenSystem();
   EXPECT_TRUE(map.opened);

@@ -8,7 +8,7 @@
 #include "JsonReader.h"
 #include "ToolRunner.h"
 
-namespace kdgatest {
+namespace kdga_test {
 
 // Runs kdga and expects the exit code; the outputs are shown when it differs.
 inline ToolRun ExpectRun(const std::vector<std::string>& args, int exitCode,
@@ -33,4 +33,4 @@ inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-}  // namespace kdgatest
+}  // namespace kdga_test

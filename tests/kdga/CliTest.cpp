@@ -8,10 +8,10 @@
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::ExpectRun;
-using kdgatest::RunJson;
-using kdgatest::TempDir;
+using kdga_test::Contains;
+using kdga_test::ExpectRun;
+using kdga_test::RunJson;
+using kdga_test::TempDir;
 
 const char* const kSubcommands[] = {"producers", "list", "info", "features", "get",
                                     "set",       "exec", "grab", "save",     "load"};
@@ -100,7 +100,7 @@ class SearchPathTest : public ::testing::Test {
 
 TEST_F(SearchPathTest, FirstProducerOnTheVariableIsUsedAndListed) {
   auto run = ExpectRun({"producers", "--json"}, 0, env_);
-  auto json = kdgatest::Json::Parse(run.out);
+  auto json = kdga_test::Json::Parse(run.out);
   EXPECT_EQ(json["searchPath"].Size(), 2u);
   EXPECT_EQ(json["searchPath"][1]["producers"][0].text, dir_ / "vendor/Camera.cti");
   EXPECT_EQ(json["chosen"]["path"].text, dir_ / "vendor/Camera.cti");
@@ -108,7 +108,7 @@ TEST_F(SearchPathTest, FirstProducerOnTheVariableIsUsedAndListed) {
 
   auto chosen = ExpectRun({"producers", "--chosen"}, 0, env_);
   EXPECT_EQ(chosen.out, dir_ / "vendor/Camera.cti" + "\n");
-  auto list = kdgatest::Json::Parse(ExpectRun({"list", "--json"}, 0, env_).out);
+  auto list = kdga_test::Json::Parse(ExpectRun({"list", "--json"}, 0, env_).out);
   EXPECT_EQ(list["producer"].text, dir_ / "vendor/Camera.cti");
 }
 

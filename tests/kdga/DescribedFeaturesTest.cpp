@@ -6,16 +6,16 @@
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::Json;
+using kdga_test::Contains;
+using kdga_test::Json;
 
 std::vector<std::string> OnCamera(std::vector<std::string> args) {
   args.insert(args.begin(), {"--producer", KDGA_DESCRIBED_PRODUCER});
   return args;
 }
 
-kdgatest::ToolRun RunOnCamera(const std::vector<std::string>& args, int exitCode) {
-  return kdgatest::ExpectRun(OnCamera(args), exitCode);
+kdga_test::ToolRun RunOnCamera(const std::vector<std::string>& args, int exitCode) {
+  return kdga_test::ExpectRun(OnCamera(args), exitCode);
 }
 
 const Json* FindNode(const Json& nodes, const std::string& name) {

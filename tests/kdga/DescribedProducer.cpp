@@ -7,17 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include <GenTL/GenTL.h>
+
 #define KDGA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-constexpr std::int32_t kSuccess = 0;
-constexpr std::int32_t kInvalidParameter = -1009;
-constexpr std::int32_t kInvalidIndex = -1017;
-constexpr std::int32_t kInvalidAddress = -1018;
-constexpr std::int32_t kInvalidHandle = -1006;
-constexpr std::int32_t kInfoString = 1;
-constexpr std::int32_t kInfoInt32 = 5;
 
 char transportLayer, interfaceModule, device, remotePort;  // their addresses are the handles
 
@@ -33,18 +27,18 @@ void ResetRegisters() {
 }
 
 std::int32_t Answer(const std::string& text, std::int32_t* type, void* buffer, std::size_t* size) {
-  if (!size) return kInvalidParameter;
-  if (type) *type = kInfoString;
+  if (!size) return GenTL::GC_ERR_INVALID_PARAMETER;
+  if (type) *type = GenTL::INFO_DATATYPE_STRING;
   if (buffer) {
-    if (*size < text.size() + 1) return kInvalidParameter;
+    if (*size < text.size() + 1) return GenTL::GC_ERR_INVALID_PARAMETER;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
   }
   *size = text.size() + 1;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 std::int32_t AnswerId(const char* id, std::uint32_t index, char* buffer, std::size_t* size) {
-  if (index != 0) return kInvalidIndex;
+  if (index != 0) return GenTL::GC_ERR_INVALID_INDEX;
   return Answer(id, nullptr, buffer, size);
 }
 
@@ -52,10 +46,10 @@ std::int32_t AnswerId(const char* id, std::uint32_t index, char* buffer, std::si
 
 KDGA_EXPORT std::int32_t GCInitLib() {
   ResetRegisters();
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t GCCloseLib() {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t GCGetInfo(std::int32_t command, std::int32_t* type, void* buffer,
                                    std::size_t* size) {
@@ -65,18 +59,18 @@ KDGA_EXPORT std::int32_t GCGetInfo(std::int32_t command, std::int32_t* type, voi
 
 KDGA_EXPORT std::int32_t TLOpen(void** handle) {
   *handle = &transportLayer;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t TLClose(void*) {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t TLUpdateInterfaceList(void*, std::uint8_t* changed, std::uint64_t) {
   if (changed) *changed = 1;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t TLGetNumInterfaces(void*, std::uint32_t* count) {
   *count = 1;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t TLGetInterfaceID(void*, std::uint32_t index, char* buffer,
                                           std::size_t* size) {
@@ -88,19 +82,19 @@ KDGA_EXPORT std::int32_t TLGetInterfaceInfo(void*, const char*, std::int32_t, st
 }
 KDGA_EXPORT std::int32_t TLOpenInterface(void*, const char*, void** handle) {
   *handle = &interfaceModule;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 KDGA_EXPORT std::int32_t IFClose(void*) {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t IFUpdateDeviceList(void*, std::uint8_t* changed, std::uint64_t) {
   if (changed) *changed = 1;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t IFGetNumDevices(void*, std::uint32_t* count) {
   *count = 1;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t IFGetDeviceID(void*, std::uint32_t index, char* buffer,
                                        std::size_t* size) {
@@ -109,42 +103,42 @@ KDGA_EXPORT std::int32_t IFGetDeviceID(void*, std::uint32_t index, char* buffer,
 KDGA_EXPORT std::int32_t IFGetDeviceInfo(void*, const char*, std::int32_t command,
                                          std::int32_t* type, void* buffer, std::size_t* size) {
   if (command == 5) {  // access status: read/write
-    if (!buffer || !size || *size < 4) return kInvalidParameter;
-    if (type) *type = kInfoInt32;
+    if (!buffer || !size || *size < 4) return GenTL::GC_ERR_INVALID_PARAMETER;
+    if (type) *type = GenTL::INFO_DATATYPE_INT32;
     const std::int32_t status = 1;
     std::memcpy(buffer, &status, 4);
     *size = 4;
-    return kSuccess;
+    return GenTL::GC_ERR_SUCCESS;
   }
   return Answer("Described camera", type, buffer, size);
 }
 KDGA_EXPORT std::int32_t IFOpenDevice(void*, const char*, std::int32_t, void** handle) {
   *handle = &device;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 KDGA_EXPORT std::int32_t DevGetPort(void*, void** port) {
   *port = &remotePort;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t DevGetNumDataStreams(void*, std::uint32_t* count) {
   *count = 0;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t DevGetDataStreamID(void*, std::uint32_t, char*, std::size_t*) {
-  return kInvalidIndex;
+  return GenTL::GC_ERR_INVALID_INDEX;
 }
 KDGA_EXPORT std::int32_t DevClose(void*) {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 // Only the remote port has a description; the others answer an empty URL.
 KDGA_EXPORT std::int32_t GCGetPortURLInfo(void* port, std::uint32_t, std::int32_t,
                                           std::int32_t* type, void* buffer, std::size_t* size) {
   if (port != &remotePort) {
-    if (!size) return kInvalidParameter;
+    if (!size) return GenTL::GC_ERR_INVALID_PARAMETER;
     *size = 0;
-    return kSuccess;
+    return GenTL::GC_ERR_SUCCESS;
   }
   // A test may hand the camera another description.
   const char* path = std::getenv("KDGA_DESCRIBED_XML");
@@ -156,15 +150,15 @@ KDGA_EXPORT std::int32_t GCGetPortURL(void* port, char* buffer, std::size_t* siz
 
 KDGA_EXPORT std::int32_t GCReadPort(void* port, std::uint64_t address, void* buffer,
                                     std::size_t* size) {
-  if (port != &remotePort) return kInvalidHandle;
-  if (!size || address + *size > sizeof registers) return kInvalidAddress;
+  if (port != &remotePort) return GenTL::GC_ERR_INVALID_HANDLE;
+  if (!size || address + *size > sizeof registers) return GenTL::GC_ERR_INVALID_ADDRESS;
   std::memcpy(buffer, registers + address, *size);
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 KDGA_EXPORT std::int32_t GCWritePort(void* port, std::uint64_t address, const void* buffer,
                                      std::size_t* size) {
-  if (port != &remotePort) return kInvalidHandle;
-  if (!size || address + *size > sizeof registers) return kInvalidAddress;
+  if (port != &remotePort) return GenTL::GC_ERR_INVALID_HANDLE;
+  if (!size || address + *size > sizeof registers) return GenTL::GC_ERR_INVALID_ADDRESS;
   std::memcpy(registers + address, buffer, *size);
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <GenTL/GenTL.h>
+
 namespace {
-constexpr std::int32_t kSuccess = 0;
-constexpr std::int32_t kInvalidParameter = -1009;
-constexpr std::int32_t kInvalidIndex = -1017;
 char transportLayer;  // their addresses are the handles
 char interfaceModule;
 #ifdef KDGA_ONE_INTERFACE
@@ -20,71 +19,71 @@ constexpr std::uint32_t kInterfaces = 0;
 extern "C" {
 
 __attribute__((visibility("default"))) std::int32_t GCInitLib() {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t GCCloseLib() {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 __attribute__((visibility("default"))) std::int32_t GCGetInfo(std::int32_t command,
                                                               std::int32_t* type, void* buffer,
                                                               std::size_t* size) {
-  if (command != 0 || size == nullptr) return kInvalidParameter;  // only the ID
+  if (command != 0 || size == nullptr) return GenTL::GC_ERR_INVALID_PARAMETER;  // only the ID
   static const char id[] = "EmptyTL";
   if (type) *type = 1;
   if (buffer && *size >= sizeof id) std::memcpy(buffer, id, sizeof id);
   *size = sizeof id;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 __attribute__((visibility("default"))) std::int32_t TLOpen(void** handle) {
   *handle = &transportLayer;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLClose(void*) {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 
 __attribute__((visibility("default"))) std::int32_t TLUpdateInterfaceList(void*,
                                                                           std::uint8_t* changed,
                                                                           std::uint64_t) {
   if (changed) *changed = kInterfaces > 0 ? 1 : 0;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLGetNumInterfaces(void*,
                                                                        std::uint32_t* count) {
   *count = kInterfaces;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLGetInterfaceID(void*, std::uint32_t index,
                                                                      char* buffer,
                                                                      std::size_t* size) {
   static const char id[] = "EmptyIF";
-  if (index >= kInterfaces || size == nullptr) return kInvalidIndex;
+  if (index >= kInterfaces || size == nullptr) return GenTL::GC_ERR_INVALID_INDEX;
   if (buffer && *size >= sizeof id) std::memcpy(buffer, id, sizeof id);
   *size = sizeof id;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t TLOpenInterface(void*, const char*,
                                                                     void** handle) {
   *handle = &interfaceModule;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t IFClose(void*) {
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t IFUpdateDeviceList(void*, std::uint8_t* changed,
                                                                        std::uint64_t) {
   if (changed) *changed = 1;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t IFGetNumDevices(void*, std::uint32_t* count) {
   *count = 0;
-  return kSuccess;
+  return GenTL::GC_ERR_SUCCESS;
 }
 __attribute__((visibility("default"))) std::int32_t IFGetDeviceID(void*, std::uint32_t, char*,
                                                                   std::size_t*) {
-  return kInvalidIndex;
+  return GenTL::GC_ERR_INVALID_INDEX;
 }
 
 }  // extern "C"

@@ -4,10 +4,10 @@
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::ExpectRun;
-using kdgatest::Json;
-using kdgatest::RunJson;
+using kdga_test::Contains;
+using kdga_test::ExpectRun;
+using kdga_test::Json;
+using kdga_test::RunJson;
 
 // Depth-first search of a features --json tree.
 const Json* FindNode(const Json& nodes, const std::string& name) {

@@ -1,5 +1,6 @@
 // kdga grab: the acquisition loop, its summary and the pictures it writes.
-#include <KdSimControl.h>
+#include <KdSimPattern.h>
+#include <KdSimRegisters.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,12 +11,12 @@
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::ExpectRun;
-using kdgatest::Json;
-using kdgatest::TempDir;
+using kdga_test::Contains;
+using kdga_test::ExpectRun;
+using kdga_test::Json;
+using kdga_test::TempDir;
 
-std::uint32_t SimFormat(const kdgatest::PngImage& image) {
+std::uint32_t SimFormat(const kdga_test::PngImage& image) {
   if (image.channels == 3) return KDSIM_PIXEL_RGB8;
   return image.bitDepth == 16 ? KDSIM_PIXEL_MONO16 : KDSIM_PIXEL_MONO8;
 }
@@ -23,7 +24,7 @@ std::uint32_t SimFormat(const kdgatest::PngImage& image) {
 // The frame's pattern, with the frame ID the camera wrote into its first bytes.
 void ExpectPattern(const std::string& path, std::uint32_t width, std::uint32_t height, int channels,
                    int bitDepth) {
-  auto image = kdgatest::ReadPng(path);
+  auto image = kdga_test::ReadPng(path);
   EXPECT_EQ(image.width, width) << path;
   EXPECT_EQ(image.height, height) << path;
   EXPECT_EQ(image.channels, channels) << path;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace kdgatest {
+namespace kdga_test {
 namespace {
 
 class Parser {
@@ -174,4 +174,4 @@ const Json& Json::operator[](std::size_t index) const {
   return items[index];
 }
 
-}  // namespace kdgatest
+}  // namespace kdga_test

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace kdgatest {
+namespace kdga_test {
 
 // A parsed JSON value. Lookups of missing members or items throw std::out_of_range, so that
 // a test fails with a message instead of reading garbage.
@@ -29,4 +29,4 @@ struct Json {
   bool IsNull() const { return type == Type::Null; }
 };
 
-}  // namespace kdgatest
+}  // namespace kdga_test

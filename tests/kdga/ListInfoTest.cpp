@@ -3,9 +3,9 @@
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::ExpectRun;
-using kdgatest::RunJson;
+using kdga_test::Contains;
+using kdga_test::ExpectRun;
+using kdga_test::RunJson;
 
 TEST(List, ShowsTheTreeWithEachDevicesIdentity) {
   auto run = ExpectRun({"list"}, 0);
@@ -43,7 +43,7 @@ TEST(List, JsonHasEveryInterfaceAndDevice) {
 TEST(List, ProducerWithoutInterfacesIsAnEmptyTree) {
   auto run = ExpectRun({"--producer", KDGA_EMPTY_PRODUCER, "list"}, 0);
   EXPECT_TRUE(Contains(run.out, "(no interface)")) << run.out;
-  auto json = kdgatest::Json::Parse(
+  auto json = kdga_test::Json::Parse(
       ExpectRun({"--producer", KDGA_EMPTY_PRODUCER, "list", "--json"}, 0).out);
   EXPECT_EQ(json["interfaces"].Size(), 0u);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kdgatest {
+namespace kdga_test {
 namespace {
 
 // libpng reports errors by longjmp: nothing with a destructor lives in this frame.
@@ -47,4 +47,4 @@ PngImage ReadPng(const std::string& path) {
   return image;
 }
 
-}  // namespace kdgatest
+}  // namespace kdga_test

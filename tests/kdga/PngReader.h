@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace kdgatest {
+namespace kdga_test {
 
 // A decoded PNG: rows packed, 16-bit samples little-endian (as the camera delivers them).
 struct PngImage {
@@ -18,4 +18,4 @@ struct PngImage {
 // Throws std::runtime_error when the file is not a PNG.
 PngImage ReadPng(const std::string& path);
 
-}  // namespace kdgatest
+}  // namespace kdga_test

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::TempDir;
+using kdga_test::Contains;
+using kdga_test::TempDir;
 
 struct Block {
   std::string language;
@@ -95,13 +95,13 @@ TEST(Readme, EveryCommandAndProgramWorks) {
     env["CXXFLAGS"] = KDGA_SANITIZE_FLAGS;
     env["LDFLAGS"] = KDGA_SANITIZE_FLAGS;
   }
-  auto run = kdgatest::RunProgram("/bin/bash", {scratch / "readme.sh"}, env, scratch.Path(), 900);
+  auto run = kdga_test::RunProgram("/bin/bash", {scratch / "readme.sh"}, env, scratch.Path(), 900);
   ASSERT_EQ(run.exitCode, 0) << "stdout:\n" << run.out << "\nstderr:\n" << run.err;
 
   EXPECT_TRUE(Contains(run.out, ": 640 x 480, 307200 bytes\n")) << run.out;  // acquire
   EXPECT_TRUE(Contains(run.out, "Width 320 (")) << run.out;                  // features
   EXPECT_TRUE(Contains(run.out, "log: ")) << "the refused write's line";
-  EXPECT_EQ(kdgatest::ReadPng(scratch / "frame.png").width, 640u);
+  EXPECT_EQ(kdga_test::ReadPng(scratch / "frame.png").width, 640u);
   std::size_t frames = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch / "frames")) ++frames;
   EXPECT_EQ(frames, 5u);

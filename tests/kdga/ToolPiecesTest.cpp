@@ -23,7 +23,7 @@
 
 namespace {
 
-using kdgatest::TempDir;
+using kdga_test::TempDir;
 
 const std::vector<std::string> kCameraNames{"Width",        "WidthMax", "Height",
                                             "HeightMax",    "OffsetX",  "PixelFormat",
@@ -126,7 +126,7 @@ TEST(PngWriter, WritesEachFormatSoThatItReadsBackUnchanged) {
     auto frame = TestFrame(*format, 5, 3);  // odd width: no row padding may creep in
     std::string path = dir / (std::string(name) + ".png");
     kdga::WritePng(path, {5, 3, format, frame.data(), frame.size()});
-    auto image = kdgatest::ReadPng(path);
+    auto image = kdga_test::ReadPng(path);
     EXPECT_EQ(image.width, 5u) << name;
     EXPECT_EQ(image.height, 3u) << name;
     EXPECT_EQ(image.channels, format->channels) << name;
@@ -237,7 +237,7 @@ TEST(Json, WriterOutputParsesBackWithEveryKindOfValue) {
     json.Key("list").BeginArray().Int(1).String("two").BeginObject().EndObject().EndArray();
     json.EndObject();
   }
-  auto parsed = kdgatest::Json::Parse(out.str());
+  auto parsed = kdga_test::Json::Parse(out.str());
   EXPECT_EQ(parsed["text"].text, "quote \" backslash \\ tab \t newline \n");
   EXPECT_EQ(parsed["count"].number, 18446744073709551615.0);
   EXPECT_EQ(parsed["negative"].number, -5);

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace kdgatest {
+namespace kdga_test {
 namespace {
 
 std::vector<std::string> MergedEnvironment(
@@ -132,4 +132,4 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, error);
 }
 
-}  // namespace kdgatest
+}  // namespace kdga_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kdgatest {
+namespace kdga_test {
 
 struct ToolRun {
   int exitCode = -1;  // 128 + signal when killed
@@ -39,4 +39,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace kdgatest
+}  // namespace kdga_test

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/KdGenericDeviceAccess.h"
-#include "KdSimControl.h"
+#include "KdSimLoader.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 #include "RecordingLog.h"
 
 namespace kdga_test {

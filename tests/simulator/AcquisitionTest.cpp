@@ -5,17 +5,18 @@
 #include <functional>
 #include <vector>
 
+#include "Polling.h"
 #include "ProducerApi.h"
-#include "Wait.h"
+#include "Threads.h"
 
 using namespace GenTL;
 using namespace std::chrono_literals;
-using kdsim_test::ThreadCount;
-using kdsim_test::WaitFor;
+using kdga_test::Eventually;
+using kdga_test::ThreadCount;
 
 namespace {
 
-class AcquisitionTest : public kdsim_test::ProducerTest {
+class AcquisitionTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -28,7 +29,7 @@ class AcquisitionTest : public kdsim_test::ProducerTest {
     ASSERT_EQ(api.DSStartAcquisition(c.ds, 0, count), GC_ERR_SUCCESS);
   }
   bool WaitDelivered(std::uint64_t n) {
-    return WaitFor([&] { return sim.StreamState().delivered >= n; });
+    return Eventually([&] { return sim.StreamState().delivered >= n; });
   }
   // Checks a delivered buffer's info and pattern; returns its frame ID.
   std::uint64_t CheckFrame(BUFFER_HANDLE b, std::uint32_t w, std::uint32_t h, std::uint32_t pf) {
@@ -90,7 +91,7 @@ TEST_F(AcquisitionTest, PatternFollowsTheGeometry) {
 TEST_F(AcquisitionTest, LostFramesCountAsUnderrunAndLeaveGapsInFrameIds) {
   ASSERT_EQ(sim.SetFrameRate(500), 0);
   Start();
-  ASSERT_TRUE(WaitFor([&] { return sim.StreamState().underrun >= 3; }));
+  ASSERT_TRUE(Eventually([&] { return sim.StreamState().underrun >= 3; }));
   const auto b = QueueBuffers(1, 640 * 480)[0];
   ASSERT_TRUE(WaitDelivered(1));
   ASSERT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
@@ -163,7 +164,7 @@ TEST_F(AcquisitionTest, StopReturnsTheBufferBeingFilled) {
   ASSERT_EQ(sim.SetFrameRate(0.2), 0);  // each frame holds its buffer for 5 s
   const auto b = QueueBuffers(1, 640 * 480)[0];
   Start();
-  ASSERT_TRUE(WaitFor([&] { return sim.StreamState().filling == 1; }));
+  ASSERT_TRUE(Eventually([&] { return sim.StreamState().filling == 1; }));
   EXPECT_TRUE(BufferInfo<bool8_t>(c.ds, b, BUFFER_INFO_IS_ACQUIRING));
   EXPECT_FALSE(BufferInfo<bool8_t>(c.ds, b, BUFFER_INFO_IS_QUEUED));
   EXPECT_EQ(api.DSRevokeBuffer(c.ds, b, nullptr, nullptr), GC_ERR_BUSY);
@@ -212,14 +213,14 @@ TEST_F(AcquisitionTest, EveryWayOfEndingStopsTheEngineThread) {
       {"KdSimReset", [&](const Chain&) { sim.Reset(); }},
   };
   sim.Reset();
-  const int baseline = kdsim_test::BaselineThreadCount();
+  const int baseline = kdga_test::BaselineThreadCount();
   for (const auto& [name, end] : enders) {
     sim.Reset();
     ASSERT_EQ(sim.SetFrameRate(1000), 0);
     c = OpenChain();
     QueueBuffers(2, 640 * 480);
     Start();
-    ASSERT_TRUE(WaitFor([&] { return ThreadCount() > baseline; })) << name;
+    ASSERT_TRUE(Eventually([&] { return ThreadCount() > baseline; })) << name;
     end(c);
     EXPECT_EQ(ThreadCount(), baseline) << name << " left a thread running";
   }
@@ -241,12 +242,12 @@ TEST_F(AcquisitionTest, ExitingWhileAcquiringEndsCleanly) {
 
 TEST_F(AcquisitionTest, UnloadingTheProducerJoinsItsEngine) {
   sim.Reset();
-  const int baseline = kdsim_test::BaselineThreadCount();
+  const int baseline = kdga_test::BaselineThreadCount();
   {
     // A separate instance that nothing else keeps loaded.
     void* lib = dlopen(KDSIM_PRODUCER_WITHOUT_GCReadPort_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    kdsim_test::ProducerApi other(lib);
+    kdga_test::ProducerApi other(lib);
     TL_HANDLE tl = nullptr;
     IF_HANDLE iface = nullptr;
     DEV_HANDLE dev = nullptr;
@@ -260,7 +261,7 @@ TEST_F(AcquisitionTest, UnloadingTheProducerJoinsItsEngine) {
     ASSERT_EQ(other.DSAllocAndAnnounceBuffer(ds, 640 * 480, nullptr, &b), 0);
     ASSERT_EQ(other.DSQueueBuffer(ds, b), 0);
     ASSERT_EQ(other.DSStartAcquisition(ds, 0, GENTL_INFINITE), 0);
-    ASSERT_TRUE(WaitFor([&] { return ThreadCount() > baseline; }));
+    ASSERT_TRUE(Eventually([&] { return ThreadCount() > baseline; }));
     ASSERT_EQ(dlclose(lib), 0);
   }
   EXPECT_EQ(ThreadCount(), baseline);

@@ -4,11 +4,11 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
-class DeviceTest : public kdsim_test::ProducerTest {
+class DeviceTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override {
     tl = OpenTL();

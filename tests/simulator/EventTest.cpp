@@ -5,16 +5,16 @@
 #include <future>
 #include <vector>
 
+#include "Polling.h"
 #include "ProducerApi.h"
-#include "Wait.h"
 
 using namespace GenTL;
 using namespace std::chrono_literals;
-using kdsim_test::WaitFor;
+using kdga_test::Eventually;
 
 namespace {
 
-class EventTest : public kdsim_test::ProducerTest {
+class EventTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -60,7 +60,7 @@ TEST_F(EventTest, NewBufferEventsFollowTheOutputQueue) {
     ASSERT_EQ(api.DSQueueBuffer(c.ds, buffers[i]), 0);
   }
   ASSERT_EQ(api.DSStartAcquisition(c.ds, 0, GENTL_INFINITE), 0);
-  ASSERT_TRUE(WaitFor([&] { return EventInfoSize(e, EVENT_NUM_IN_QUEUE) == 3; }));
+  ASSERT_TRUE(Eventually([&] { return EventInfoSize(e, EVENT_NUM_IN_QUEUE) == 3; }));
 
   for (int i = 0; i < 3; ++i) {
     EVENT_NEW_BUFFER_DATA data{};
@@ -260,8 +260,7 @@ TEST_F(EventTest, EveryModuleTakesRegistrations) {
       << "nobody registered";
   EVENT_HANDLE e = nullptr;
   EXPECT_EQ(api.GCRegisterEvent(c.dev, EVENT_ERROR, nullptr), GC_ERR_INVALID_PARAMETER);
-  EXPECT_EQ(api.GCRegisterEvent(kdsim_test::kForeignHandle, EVENT_ERROR, &e),
-            GC_ERR_INVALID_HANDLE);
+  EXPECT_EQ(api.GCRegisterEvent(kdga_test::kForeignHandle, EVENT_ERROR, &e), GC_ERR_INVALID_HANDLE);
 }
 
 TEST_F(EventTest, EventSupportIsConfigurable) {

@@ -6,7 +6,7 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::kForeignHandle;
+using kdga_test::kForeignHandle;
 
 namespace {
 
@@ -17,7 +17,7 @@ struct HandleCall {
   std::function<GC_ERROR(void*)> call;
 };
 
-class HandleTest : public kdsim_test::ProducerTest {
+class HandleTest : public kdga_test::ProducerTest {
  protected:
   std::vector<HandleCall> Calls() {
     return {
@@ -100,7 +100,7 @@ class HandleTest : public kdsim_test::ProducerTest {
 
 TEST_F(HandleTest, EveryEntryPointNeedsInitialisation) {
   const auto calls = Calls();
-  EXPECT_EQ(calls.size() + 1, kdsim_test::kStandardEntryPointCount) << "all but GCInitLib";
+  EXPECT_EQ(calls.size() + 1, kdga_test::kStandardEntryPointCount) << "all but GCInitLib";
   for (const auto& c : calls) EXPECT_EQ(c.call(kForeignHandle), GC_ERR_NOT_INITIALIZED) << c.name;
   ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
   EXPECT_EQ(api.GCInitLib(), GC_ERR_RESOURCE_IN_USE);

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "KdSimControl.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 
 namespace {
 

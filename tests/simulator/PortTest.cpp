@@ -7,11 +7,11 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
-class PortTest : public kdsim_test::ProducerTest {
+class PortTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -147,7 +147,7 @@ TEST_F(PortTest, RemoteScratchSurvivesReopeningTheDevice) {
 }
 
 TEST_F(PortTest, EveryPortNamesItsDescriptionInItsRegisters) {
-  const kdsim::PortControl ports(sim);
+  const kdsim::Control& ports = sim;
   const struct {
     void* port;
     std::int32_t kind;

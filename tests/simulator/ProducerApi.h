@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
-#include "KdSimControl.h"
+#include <GenTL/GenTL.h>
+#include "KdSimLoader.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 
-namespace kdsim_test {
+namespace kdga_test {
 
 struct ProducerApi {
   explicit ProducerApi(void* lib) {
@@ -191,4 +193,4 @@ inline constexpr std::size_t kStandardEntryPointCount = 39;
 // A handle the producer never handed out.
 inline void* const kForeignHandle = reinterpret_cast<void*>(0x1234);
 
-}  // namespace kdsim_test
+}  // namespace kdga_test

@@ -9,7 +9,7 @@ using namespace GenTL;
 
 namespace {
 
-class StreamTest : public kdsim_test::ProducerTest {
+class StreamTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
   Chain c;

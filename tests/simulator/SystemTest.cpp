@@ -7,9 +7,9 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::kForeignHandle;
-using kdsim_test::ProducerTest;
-using kdsim_test::QueryText;
+using kdga_test::kForeignHandle;
+using kdga_test::ProducerTest;
+using kdga_test::QueryText;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "KdSimControl.h"
+#include "KdSimLoader.h"
 
 namespace {
 

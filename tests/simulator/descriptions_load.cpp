@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "GenApi/GenApi.h"
+#include "Polling.h"
 #include "ProducerApi.h"
-#include "Wait.h"
 
 using namespace GenTL;
 using namespace GenApi;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
 // The engine's register space over one producer port, one call per request.
 class ProducerPort : public IPort {
  public:
-  ProducerPort(const kdsim_test::ProducerApi& api, PORT_HANDLE port) : api_(api), port_(port) {}
+  ProducerPort(const kdga_test::ProducerApi& api, PORT_HANDLE port) : api_(api), port_(port) {}
   void Read(void* buffer, std::int64_t address, std::int64_t length) override {
     std::size_t size = static_cast<std::size_t>(length);
     const GC_ERROR rc = api_.GCReadPort(port_, static_cast<std::uint64_t>(address), buffer, &size);
@@ -36,7 +36,7 @@ class ProducerPort : public IPort {
     throw GenICam::RuntimeException(std::string(what) + " at " + std::to_string(address) +
                                     " failed with " + std::to_string(rc));
   }
-  const kdsim_test::ProducerApi& api_;
+  const kdga_test::ProducerApi& api_;
   PORT_HANDLE port_;
 };
 
@@ -113,7 +113,7 @@ const Module kModules[] = {
       "StreamIsGrabbing"}},
 };
 
-class DescriptionsTest : public kdsim_test::ProducerTest {
+class DescriptionsTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -148,7 +148,7 @@ class DescriptionsTest : public kdsim_test::ProducerTest {
     return value;
   }
 
-  const kdsim::PortControl ports{sim};
+  const kdsim::Control& ports = sim;
   Chain c;
 };
 
@@ -269,7 +269,7 @@ TEST_F(DescriptionsTest, WidthWrittenThroughTheMapShapesTheFrames) {
   ASSERT_EQ(api.DSStartAcquisition(c.ds, ACQ_START_FLAGS_DEFAULT, 1), GC_ERR_SUCCESS);
   EXPECT_FALSE(Writable(width)) << "locked while acquiring";
   EXPECT_THROW(width->SetValue(100), GenICam::AccessException);
-  ASSERT_TRUE(kdsim_test::WaitFor([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 1; }));
+  ASSERT_TRUE(kdga_test::Eventually([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 1; }));
   EXPECT_EQ(BufferInfo<std::size_t>(c.ds, buffers[0], BUFFER_INFO_WIDTH), 200u);
   EXPECT_EQ(BufferInfo<std::uint64_t>(c.ds, buffers[0], BUFFER_INFO_PIXELFORMAT),
             KDSIM_PIXEL_MONO16);
@@ -290,7 +290,7 @@ TEST_F(DescriptionsTest, SoftwareTriggerThroughTheMapGivesOneFrame) {
   for (auto* b : buffers) ASSERT_EQ(api.DSQueueBuffer(c.ds, b), GC_ERR_SUCCESS);
   ASSERT_EQ(api.DSStartAcquisition(c.ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
   trigger->Execute();
-  ASSERT_TRUE(kdsim_test::WaitFor([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 1; }));
+  ASSERT_TRUE(kdga_test::Eventually([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 1; }));
   EXPECT_TRUE(trigger->IsDone());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(StreamInfo<std::uint64_t>(c.ds, STREAM_INFO_NUM_DELIVERED), 1u) << "exactly one";
@@ -302,7 +302,7 @@ TEST_F(DescriptionsTest, SoftwareTriggerThroughTheMapGivesOneFrame) {
   EXPECT_EQ(StreamInfo<std::uint64_t>(c.ds, STREAM_INFO_NUM_STARTED), 1u);
   CCommandPtr(cam->map._GetNode("AcquisitionStart"))->Execute();
   trigger->Execute();
-  ASSERT_TRUE(kdsim_test::WaitFor([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 2; }));
+  ASSERT_TRUE(kdga_test::Eventually([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 2; }));
 }
 
 TEST_F(DescriptionsTest, SelectedFeaturesFollowTheirSelectors) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Polling.h"
 #include "ProducerApi.h"
-#include "Wait.h"
 
 using namespace GenTL;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::uint64_t Selected(std::uint32_t slot) {
   return kInfo + 0x440 + slot * KDSIM_MODULE_TEXT_SIZE;
 }
 
-class PortsRegisterTest : public kdsim_test::ProducerTest {
+class PortsRegisterTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -143,7 +143,7 @@ TEST_F(PortsRegisterTest, DeviceAndStreamRegistersFollowTheirModules) {
   EXPECT_EQ(counter(2), 3u);                                // input pool
   EXPECT_EQ(Read<std::uint32_t>(c.ds, kInfo + 0x438), 0u);  // not grabbing
   ASSERT_EQ(api.DSStartAcquisition(c.ds, ACQ_START_FLAGS_DEFAULT, 2), GC_ERR_SUCCESS);
-  ASSERT_TRUE(kdsim_test::WaitFor(
+  ASSERT_TRUE(kdga_test::Eventually(
       [&] { return StreamInfo<std::uint64_t>(c.ds, STREAM_INFO_NUM_DELIVERED) == 2; }));
   EXPECT_EQ(counter(3), 2u);  // output queue
   EXPECT_EQ(counter(4), StreamInfo<std::uint64_t>(c.ds, STREAM_INFO_NUM_STARTED));
@@ -248,7 +248,7 @@ TEST_F(PortsRegisterTest, RegionStaysInsideTheSensor) {
   ASSERT_EQ(api.DSStartAcquisition(c.ds, ACQ_START_FLAGS_DEFAULT, 1), GC_ERR_SUCCESS);
   EXPECT_EQ(Read<std::uint32_t>(c.port, KDSIM_REG_ACQUIRING), 1u);
   EXPECT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_OFFSET_X, 0), GC_ERR_ACCESS_DENIED);
-  ASSERT_TRUE(kdsim_test::WaitFor([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 1; }));
+  ASSERT_TRUE(kdga_test::Eventually([&] { return Queue(KDSIM_QUEUE_OUTPUT).size() == 1; }));
   EXPECT_EQ(BufferInfo<std::size_t>(c.ds, buffers[0], BUFFER_INFO_XOFFSET), 100u);
   EXPECT_EQ(BufferInfo<std::size_t>(c.ds, buffers[0], BUFFER_INFO_YOFFSET), 20u);
   ASSERT_EQ(api.DSStopAcquisition(c.ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);

@@ -15,7 +15,7 @@
 #include "ProducerApi.h"
 
 using namespace GenTL;
-using kdsim_test::QueryText;
+using kdga_test::QueryText;
 
 namespace {
 
@@ -92,7 +92,7 @@ const Port kPorts[] = {{"system", KDSIM_MODULE_SYSTEM, "KdSimSystem"},
                        {"remote device", KDSIM_MODULE_REMOTE_DEVICE, "KdSimCamera"},
                        {"stream", KDSIM_MODULE_STREAM, "KdSimStream"}};
 
-class PortsUrlTest : public kdsim_test::ProducerTest {
+class PortsUrlTest : public kdga_test::ProducerTest {
  protected:
   void SetUp() override { c = OpenChain(); }
 
@@ -131,7 +131,7 @@ class PortsUrlTest : public kdsim_test::ProducerTest {
   }
   std::string Description(std::int32_t kind) const { return ports.DescriptionText(kind); }
 
-  const kdsim::PortControl ports{sim};
+  const kdsim::Control& ports = sim;
   Chain c;
 };
 
@@ -178,7 +178,7 @@ TEST_F(PortsUrlTest, EveryFormIsReportedAsChosen) {
       // The zip's size is what the URL info reports; its bytes are checked elsewhere.
       const auto zipSize =
           f.form == KDSIM_URL_LOCAL_ZIP || f.form == KDSIM_URL_ZIP_BAD_CRC
-              ? UrlInfo<std::uint64_t>(p.kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64)
+              ? UrlInfo<std::uint64_t>(p.kind, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64)
               : std::optional<std::uint64_t>(0);
       ASSERT_TRUE(zipSize.has_value());
       const std::string expected = f.expected(p, Description(p.kind), *zipSize);
@@ -238,8 +238,7 @@ TEST_F(PortsUrlTest, LocalFormsNameTheirBytesInOneRead) {
     EXPECT_EQ(std::string(plain.begin(), plain.end()), description) << p.name;
 
     ASSERT_EQ(ports.SetUrlForm(p.kind, KDSIM_URL_LOCAL_ZIP), 0);
-    const auto zipSize =
-        UrlInfo<std::uint64_t>(p.kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
+    const auto zipSize = UrlInfo<std::uint64_t>(p.kind, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
     ASSERT_TRUE(zipSize);
     const Unzipped zip = Unzip(ReadRegisters(p.kind, KDSIM_DESCRIPTION_ZIP_BASE, *zipSize));
     ASSERT_EQ(zip.names.size(), 2u) << p.name << ": the description and a second entry";
@@ -250,8 +249,7 @@ TEST_F(PortsUrlTest, LocalFormsNameTheirBytesInOneRead) {
         << "the second entry is no description";
 
     ASSERT_EQ(ports.SetUrlForm(p.kind, KDSIM_URL_ZIP_BAD_CRC), 0);
-    const auto badSize =
-        UrlInfo<std::uint64_t>(p.kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
+    const auto badSize = UrlInfo<std::uint64_t>(p.kind, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
     ASSERT_TRUE(badSize);
     const Unzipped bad = Unzip(ReadRegisters(p.kind, KDSIM_DESCRIPTION_BAD_CRC_BASE, *badSize));
     ASSERT_EQ(bad.names.size(), 2u) << p.name;
@@ -296,8 +294,7 @@ TEST_F(PortsUrlTest, FileFormWritesTheDescriptionUnderAPathWithABlank) {
     ASSERT_EQ(ports.SetUrlForm(p.kind, KDSIM_URL_FILE_ZIP), 0);
     const std::string zipPath = PathOfFileUrl(Url(p.kind));
     EXPECT_EQ(zipPath, dir + "/" + p.stem + ".zip");
-    const auto zipSize =
-        UrlInfo<std::uint64_t>(p.kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
+    const auto zipSize = UrlInfo<std::uint64_t>(p.kind, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
     ASSERT_TRUE(zipSize);
     const auto zip = ReadRegisters(p.kind, KDSIM_DESCRIPTION_ZIP_BASE, *zipSize);
     EXPECT_EQ(ReadFile(zipPath), std::string(zip.begin(), zip.end())) << "the archive, as is";
@@ -334,30 +331,29 @@ TEST_F(PortsUrlTest, UrlInfoDescribesWhatTheUrlNames) {
   };
   for (const Case& k : cases) {
     ASSERT_EQ(ports.SetUrlForm(kind, k.form), 0);
-    EXPECT_EQ(UrlInfo<std::int32_t>(kind, KDSIM_URL_INFO_SCHEME, INFO_DATATYPE_INT32), k.scheme)
+    EXPECT_EQ(UrlInfo<std::int32_t>(kind, URL_INFO_SCHEME, INFO_DATATYPE_INT32), k.scheme)
         << k.name;
-    EXPECT_EQ(
-        UrlInfo<std::uint64_t>(kind, KDSIM_URL_INFO_FILE_REGISTER_ADDRESS, INFO_DATATYPE_UINT64),
-        k.address)
+    EXPECT_EQ(UrlInfo<std::uint64_t>(kind, URL_INFO_FILE_REGISTER_ADDRESS, INFO_DATATYPE_UINT64),
+              k.address)
         << k.name;
-    const auto size = UrlInfo<std::uint64_t>(kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
+    const auto size = UrlInfo<std::uint64_t>(kind, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64);
     EXPECT_EQ(size.has_value(), k.hasSize) << k.name;
     // Versions describe the description itself, whatever the URL.
-    EXPECT_EQ(UrlInfo<std::int32_t>(kind, KDSIM_URL_INFO_SCHEMA_VER_MAJOR, INFO_DATATYPE_INT32), 1)
+    EXPECT_EQ(UrlInfo<std::int32_t>(kind, URL_INFO_SCHEMA_VER_MAJOR, INFO_DATATYPE_INT32), 1)
         << k.name;
-    EXPECT_EQ(UrlInfo<std::int32_t>(kind, KDSIM_URL_INFO_SCHEMA_VER_MINOR, INFO_DATATYPE_INT32), 1);
-    EXPECT_EQ(UrlInfo<std::int32_t>(kind, KDSIM_URL_INFO_FILE_VER_MAJOR, INFO_DATATYPE_INT32), 1);
-    EXPECT_EQ(UrlInfo<std::int32_t>(kind, KDSIM_URL_INFO_FILE_VER_MINOR, INFO_DATATYPE_INT32), 2);
+    EXPECT_EQ(UrlInfo<std::int32_t>(kind, URL_INFO_SCHEMA_VER_MINOR, INFO_DATATYPE_INT32), 1);
+    EXPECT_EQ(UrlInfo<std::int32_t>(kind, URL_INFO_FILE_VER_MAJOR, INFO_DATATYPE_INT32), 1);
+    EXPECT_EQ(UrlInfo<std::int32_t>(kind, URL_INFO_FILE_VER_MINOR, INFO_DATATYPE_INT32), 2);
   }
   ASSERT_EQ(ports.SetUrlForm(kind, KDSIM_URL_LOCAL_XML), 0);
-  EXPECT_EQ(UrlInfo<std::uint64_t>(kind, KDSIM_URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64), xmlSize);
+  EXPECT_EQ(UrlInfo<std::uint64_t>(kind, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64), xmlSize);
   EXPECT_EQ(QueryText([&](auto* t, void* b, auto* s) {
-              return api.GCGetPortURLInfo(c.port, 0, KDSIM_URL_INFO_FILENAME, t, b, s);
+              return api.GCGetPortURLInfo(c.port, 0, URL_INFO_FILENAME, t, b, s);
             }),
             "KdSimCamera.xml");
   std::size_t size = 20;
   std::uint8_t hash[20];
-  EXPECT_EQ(api.GCGetPortURLInfo(c.port, 0, KDSIM_URL_INFO_FILE_SHA1_HASH, nullptr, hash, &size),
+  EXPECT_EQ(api.GCGetPortURLInfo(c.port, 0, URL_INFO_FILE_SHA1_HASH, nullptr, hash, &size),
             GC_ERR_NOT_AVAILABLE);
   EXPECT_EQ(api.GCGetPortURLInfo(c.port, 0, 11, nullptr, hash, &size), GC_ERR_INVALID_PARAMETER);
 }
@@ -367,8 +363,8 @@ TEST(PortsUrlUnload, TheFileDirectoryGoesAwayWithTheProducer) {
   std::string directory;
   {
     kdsim::Control sim(KDSIM_PRODUCER_WITHOUT_DSGetBufferInfo_PATH);
-    const kdsim::PortControl ports(sim);
-    kdsim_test::ProducerApi api(sim.Library());
+    const kdsim::Control& ports = sim;
+    kdga_test::ProducerApi api(sim.Library());
     ASSERT_EQ(api.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE tl = nullptr;
     ASSERT_EQ(api.TLOpen(&tl), GC_ERR_SUCCESS);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GenICam/Exceptions.h"
-#include "load/SourceText.h"
+#include "description/SourceText.h"
 #include "nodemap/NodeMap.h"
 #include "nodes/Node.h"
 #include "util/Quote.h"

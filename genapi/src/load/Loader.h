@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "load/NodeDefinition.h"
-#include "load/SourceText.h"
+#include "description/NodeDefinition.h"
+#include "description/SourceText.h"
 
 namespace GenApi {
 namespace impl {

@@ -3,9 +3,7 @@
 #include <limits>
 
 #include "GenICam/Exceptions.h"
-#include "load/Linker.h"
-#include "load/Loader.h"
-#include "load/NodeDefinition.h"
+#include "description/NodeDefinition.h"
 #include "nodes/FormulaSet.h"
 #include "nodes/Node.h"
 #include "nodes/PortNode.h"
@@ -18,8 +16,6 @@ namespace {
 // A callback storm (callbacks that keep changing nodes whose callbacks change them back) is
 // cut after this many rounds instead of looping for ever.
 constexpr int kMaxCallbackRounds = 64;
-
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_trim_pcdata;
 
 std::string_view WithoutNameSpace(std::string_view name) {
   for (std::string_view prefix : {std::string_view("Std::"), std::string_view("Cust::")})
@@ -34,28 +30,6 @@ NodeMap::~NodeMap() {
   // Callbacks go first, while every node they may name still exists.
   for (const auto& node : nodes_) node->DestroyCallbacks();
   nodes_.clear();
-}
-
-void NodeMap::Load(std::string_view text) {
-  source_ = std::make_unique<SourceText>(text);
-  pugi::xml_parse_result result = document_.load_buffer_inplace(source_->Data(), source_->Size(),
-                                                                kParseOptions, pugi::encoding_utf8);
-  if (!result)
-    throw GenICam::RuntimeException(std::string("Malformed description: ") + result.description() +
-                                    " (line " + std::to_string(source_->LineOf(result.offset)) +
-                                    ")");
-  pugi::xml_node root = document_.document_element();
-  if (LocalName(root.name()) != "RegisterDescription")
-    throw GenICam::RuntimeException("Not a GenICam description: the root element is " +
-                                    QuoteText(root.name()) + ", not RegisterDescription (line " +
-                                    std::to_string(source_->LineOf(root.offset_debug())) + ")");
-  formulas_ = std::make_unique<FormulaCache>();
-  Loader loader(*this, *source_, nodes_, byName_);
-  loader.Build(root);
-  formulas_.reset();
-  Linker::Link(*this, *source_);
-  for (const auto& node : nodes_)
-    if (node->GetPollingTime() > 0) polled_.push_back(node.get());
 }
 
 Node* NodeMap::Find(std::string_view name) const {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GenApi/INodeMap.h"
-#include "load/SourceText.h"
+#include "description/SourceText.h"
 
 namespace GenApi {
 namespace impl {

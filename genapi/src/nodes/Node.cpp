@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "GenICam/Exceptions.h"
-#include "load/SourceText.h"
+#include "description/SourceText.h"
 #include "nodemap/NodeMap.h"
 #include "util/Quote.h"
 #include "util/Text.h"

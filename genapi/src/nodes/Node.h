@@ -9,7 +9,7 @@
 
 #include "GenApi/INode.h"
 #include "GenApi/NodeCallback.h"
-#include "load/NodeDefinition.h"
+#include "description/NodeDefinition.h"
 #include "nodes/EnumNames.h"
 #include "nodes/NodeRef.h"
 

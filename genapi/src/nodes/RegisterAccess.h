@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GenApi/Types.h"
-#include "load/NodeDefinition.h"
+#include "description/NodeDefinition.h"
 #include "nodes/Node.h"
 #include "nodes/ValueSource.h"
 

@@ -1,5 +1,5 @@
 // Control calls for result injection and the call log.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"

@@ -1,5 +1,5 @@
 // Control calls for the cameras: geometry, frame rate, trigger, incomplete frames.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Call.h"
 
 namespace kdsim {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <new>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/CallLog.h"
 #include "core/State.h"
 #include "hostile/Lies.h"

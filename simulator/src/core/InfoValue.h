@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 
 namespace kdsim {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/InfoValue.h"
 #include "hostile/Lies.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/World.h"
 #include "ports/RegisterMap.h"
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "hostile/Lies.h"
 
 namespace kdsim {

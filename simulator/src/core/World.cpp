@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Modules.h"
 
 namespace kdsim {

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "KdSimControl.h"
+#include "KdSimPattern.h"
+#include "KdSimRegisters.h"
 
 namespace kdsim {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/World.h"
 
 namespace kdsim {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "KdSimControl.h"
+#include "KdSimPattern.h"
 #include "core/State.h"
 #include "entry/EventQueues.h"
 

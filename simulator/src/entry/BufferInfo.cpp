@@ -1,5 +1,5 @@
 // DSGetBufferInfo: the standard buffer commands and the producer-specific ones (>= 1000).
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Export.h"
 #include "core/InfoValue.h"
 #include "entry/StreamLookup.h"

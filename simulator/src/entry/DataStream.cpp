@@ -2,7 +2,7 @@
 // start/stop and DSGetInfo.
 #include <algorithm>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Export.h"
 #include "core/InfoValue.h"
 #include "engine/Engine.h"
@@ -13,9 +13,6 @@ using namespace GenTL;
 using namespace kdsim;
 
 namespace {
-
-// Standard commands that GenTL.h does not name (the library never asks for them).
-constexpr std::int32_t kStreamInfoBufAlignment = 13;
 
 struct StreamInfoEntry {
   std::int32_t cmd;
@@ -40,7 +37,7 @@ const StreamInfoEntry kStreamInfo[] = {
     {STREAM_INFO_DEFINES_PAYLOADSIZE, [](const Stream&) { return InfoValue::Bool(true); }},
     {STREAM_INFO_TLTYPE, [](const Stream&) { return InfoValue::String("Custom"); }},
     {STREAM_INFO_BUF_ANNOUNCE_MIN, [](const Stream&) { return InfoValue::Size(1); }},
-    {kStreamInfoBufAlignment, [](const Stream&) { return InfoValue::Size(1); }},
+    {STREAM_INFO_BUF_ALIGNMENT, [](const Stream&) { return InfoValue::Size(1); }},
 };
 
 void MoveAll(std::deque<Buffer*>& from, std::deque<Buffer*>& to, Place place) {

@@ -1,7 +1,7 @@
 // The device entry points: remote port, data stream list and opening streams.
 #include <algorithm>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/Lists.h"

@@ -1,6 +1,6 @@
 #include "entry/EventQueues.h"
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/State.h"
 
 namespace kdsim {

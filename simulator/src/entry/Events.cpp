@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "core/Call.h"
 #include "core/Export.h"

@@ -1,7 +1,7 @@
 // The interface entry points: device list, device info and IFOpenDevice with access modes.
 #include <algorithm>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"

@@ -1,7 +1,7 @@
 // GCInitLib, GCCloseLib, GCGetInfo and the transport layer entry points.
 #include <algorithm>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"
@@ -12,8 +12,6 @@ using namespace kdsim;
 
 namespace {
 
-// A standard command that GenTL.h does not name (the library never asks for it).
-constexpr std::int32_t kTLInfoCharEncoding = 8;
 constexpr std::int32_t kCharEncodingAscii = 0;
 
 std::shared_ptr<InterfaceModel> FindInterfaceModel(const World& w, const char* id) {
@@ -28,7 +26,7 @@ std::optional<InfoValue> LibraryInfo(const World& w, std::int32_t cmd) {
       return InfoValue::UInt32(w.versionMajor);
     case TL_INFO_GENTL_VER_MINOR:
       return InfoValue::UInt32(w.versionMinor);
-    case kTLInfoCharEncoding:
+    case TL_INFO_CHAR_ENCODING:
       return InfoValue::Int32(kCharEncodingAscii);
     default: {
       const auto it = w.infoTexts.find(cmd);

@@ -1,5 +1,5 @@
 // Control calls of the hostile mode.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/CallLog.h"
 #include "core/EntryPoints.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "KdSimControl.h"
+#include "KdSimRegisters.h"
 
 namespace kdsim {
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "KdSimControl.h"
+#include "KdSimRegisters.h"
 #include "ports/EmbeddedFiles.h"
 #include "ports/ZipArchive.h"
 

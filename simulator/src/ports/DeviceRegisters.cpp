@@ -1,5 +1,5 @@
 // The device port: the device's texts, its access status and its data stream IDs.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "ports/Descriptions.h"
 #include "ports/FieldBlock.h"
 #include "ports/ModuleFields.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "ports/RegisterMap.h"
 
 namespace kdsim {

@@ -1,5 +1,5 @@
 // The interface port: the interface's texts and the device list of this interface handle.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Lists.h"
 #include "core/State.h"
 #include "ports/Descriptions.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
+#include "KdSimRegisters.h"
 #include "core/Modules.h"
 
 namespace kdsim {

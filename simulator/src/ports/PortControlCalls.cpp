@@ -1,6 +1,7 @@
 // Control calls for the port descriptions: the URL form per kind of module, and the plain text.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "KdSimControl.h"
+#include "KdSimRegisters.h"
 #include "control/RunControl.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"

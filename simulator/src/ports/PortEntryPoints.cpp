@@ -1,7 +1,7 @@
 // GCReadPort, GCWritePort, GCGetPortURL and GCGetPortURLInfo on every module port.
 #include <optional>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"
@@ -48,35 +48,35 @@ struct UrlInfoEntry {
 
 const UrlInfoEntry kUrlInfo[] = {
     {URL_INFO_URL, [](const PortUrl& u, const Description&) { return std::optional(UrlText(u)); }},
-    {KDSIM_URL_INFO_SCHEMA_VER_MAJOR,
+    {URL_INFO_SCHEMA_VER_MAJOR,
      [](const PortUrl&, const Description& d) {
        return std::optional(InfoValue::Int32(d.schemaMajor));
      }},
-    {KDSIM_URL_INFO_SCHEMA_VER_MINOR,
+    {URL_INFO_SCHEMA_VER_MINOR,
      [](const PortUrl&, const Description& d) {
        return std::optional(InfoValue::Int32(d.schemaMinor));
      }},
-    {KDSIM_URL_INFO_FILE_VER_MAJOR,
+    {URL_INFO_FILE_VER_MAJOR,
      [](const PortUrl&, const Description& d) {
        return std::optional(InfoValue::Int32(d.fileMajor));
      }},
-    {KDSIM_URL_INFO_FILE_VER_MINOR,
+    {URL_INFO_FILE_VER_MINOR,
      [](const PortUrl&, const Description& d) {
        return std::optional(InfoValue::Int32(d.fileMinor));
      }},
-    {KDSIM_URL_INFO_FILE_VER_SUBMINOR,
+    {URL_INFO_FILE_VER_SUBMINOR,
      [](const PortUrl&, const Description& d) {
        return std::optional(InfoValue::Int32(d.fileSubMinor));
      }},
-    {KDSIM_URL_INFO_FILE_SHA1_HASH,
+    {URL_INFO_FILE_SHA1_HASH,
      [](const PortUrl&, const Description&) -> std::optional<InfoValue> { return std::nullopt; }},
-    {KDSIM_URL_INFO_FILE_REGISTER_ADDRESS,
+    {URL_INFO_FILE_REGISTER_ADDRESS,
      [](const PortUrl& u, const Description&) { return Maybe(u.address, InfoValue::UInt64); }},
-    {KDSIM_URL_INFO_FILE_SIZE,
+    {URL_INFO_FILE_SIZE,
      [](const PortUrl& u, const Description&) { return Maybe(u.size, InfoValue::UInt64); }},
-    {KDSIM_URL_INFO_SCHEME,
+    {URL_INFO_SCHEME,
      [](const PortUrl& u, const Description&) { return Maybe(u.scheme, InfoValue::Int32); }},
-    {KDSIM_URL_INFO_FILENAME,
+    {URL_INFO_FILENAME,
      [](const PortUrl& u, const Description&) {
        return Maybe<std::string>(u.fileName, InfoValue::String);
      }},

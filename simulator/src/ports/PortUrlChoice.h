@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KdSimControl.h"
+#include "KdSimRegisters.h"
 
 namespace kdsim {
 

@@ -26,7 +26,7 @@ std::string FileUrl(const std::string& path) {
 PortUrl Local(const std::string& fileName, std::uint64_t address, std::uint64_t length) {
   PortUrl u;
   u.text = "local:" + fileName + ";" + Hex(address) + ";" + Hex(length);
-  u.scheme = kSchemeLocal;
+  u.scheme = GenTL::URL_SCHEME_LOCAL;
   u.fileName = fileName;
   u.address = address;
   u.size = length;
@@ -45,7 +45,7 @@ PortUrl OnDisk(const std::string& name, std::string_view content) {
   PortUrl u;
   const std::string path = DescriptionFile(name, content);
   u.text = FileUrl(path);
-  u.scheme = kSchemeFile;
+  u.scheme = GenTL::URL_SCHEME_FILE;
   u.fileName = path;
   u.size = content.size();
   return u;
@@ -62,7 +62,7 @@ PortUrl FileZip(const Description& d) {
 PortUrl TwoFields(const Description& d) {
   PortUrl u;
   u.text = "local:" + d.stem + ".xml;" + Hex(KDSIM_DESCRIPTION_XML_BASE);
-  u.scheme = kSchemeLocal;
+  u.scheme = GenTL::URL_SCHEME_LOCAL;
   u.fileName = d.stem + ".xml";
   u.address = KDSIM_DESCRIPTION_XML_BASE;
   return u;
@@ -79,7 +79,7 @@ PortUrl UpperExtension(const Description& d) {
 PortUrl UnknownScheme(const Description& d) {
   PortUrl u;
   u.text = "http://kdsim.invalid/" + d.stem + ".xml";
-  u.scheme = kSchemeHttp;
+  u.scheme = GenTL::URL_SCHEME_HTTP;
   u.fileName = d.stem + ".xml";
   return u;
 }
@@ -92,7 +92,7 @@ PortUrl MissingFile(const Description&) {
   PortUrl u;
   const std::string path = DescriptionDirectory() + "/KdSimMissing.xml";
   u.text = FileUrl(path);
-  u.scheme = kSchemeFile;
+  u.scheme = GenTL::URL_SCHEME_FILE;
   u.fileName = path;
   return u;
 }

@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
+#include <GenTL/GenTL.h>
+
 #include "core/Modules.h"
 #include "ports/PortUrlChoice.h"
 
 namespace kdsim {
-
-// URL_SCHEME_... values of the standard.
-enum : std::int32_t { kSchemeLocal = 0, kSchemeHttp = 1, kSchemeFile = 2 };
 
 struct PortUrl {
   std::string text;    // without a closing zero

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 
 namespace kdsim {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "KdSimControl.h"
+#include "KdSimRegisters.h"
 #include "engine/CameraControl.h"
 #include "ports/Descriptions.h"
 #include "ports/ModuleFields.h"

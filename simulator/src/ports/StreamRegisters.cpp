@@ -1,5 +1,5 @@
 // The data stream port: the stream's ID, its buffer counts and frame counters.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "ports/Descriptions.h"
 #include "ports/FieldBlock.h"
 #include "ports/ModuleFields.h"

@@ -1,5 +1,5 @@
 // The TL port: GCGetInfo's texts and version, and the interface list of this TL handle.
-#include "GenTL.h"
+#include <GenTL/GenTL.h>
 #include "core/Lists.h"
 #include "core/State.h"
 #include "ports/Descriptions.h"

@@ -1,4 +1,4 @@
-#include "load/NodeDefinition.h"
+#include "description/NodeDefinition.h"
 
 #include <cstring>
 

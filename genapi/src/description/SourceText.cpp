@@ -1,4 +1,4 @@
-#include "load/SourceText.h"
+#include "description/SourceText.h"
 
 #include <algorithm>
 #include <cstring>

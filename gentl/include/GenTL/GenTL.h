@@ -1,6 +1,6 @@
-// Declarations of the GenTL producer ABI as this library and its simulated producer use it:
-// result codes, info commands, flags, and one function-pointer type per entry point.
-// Written for this project; only what is called is declared.
+// The GenTL producer ABI shared by both sides of it: the library (consumer), the simulated
+// producer and the test producers. Result codes, info commands, flags, and one function-pointer
+// type per entry point. Written for this project; only what is used is declared.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +76,7 @@ enum : std::int32_t {
   TL_INFO_NAME = 5,
   TL_INFO_PATHNAME = 6,
   TL_INFO_DISPLAYNAME = 7,
+  TL_INFO_CHAR_ENCODING = 8,
   TL_INFO_GENTL_VER_MAJOR = 9,
   TL_INFO_GENTL_VER_MINOR = 10,
 };
@@ -135,6 +136,7 @@ enum : std::int32_t {
   STREAM_INFO_TLTYPE = 10,
   STREAM_INFO_NUM_CHUNKS_MAX = 11,
   STREAM_INFO_BUF_ANNOUNCE_MIN = 12,
+  STREAM_INFO_BUF_ALIGNMENT = 13,
 };
 
 // DSGetBufferInfo commands.
@@ -198,7 +200,22 @@ enum : std::int32_t {
 enum : std::int32_t { EVENT_DATA_ID = 0, EVENT_DATA_VALUE = 1, EVENT_DATA_NUMID = 2 };
 
 // GCGetPortURLInfo commands.
-enum : std::int32_t { URL_INFO_URL = 0 };
+enum : std::int32_t {
+  URL_INFO_URL = 0,
+  URL_INFO_SCHEMA_VER_MAJOR = 1,
+  URL_INFO_SCHEMA_VER_MINOR = 2,
+  URL_INFO_FILE_VER_MAJOR = 3,
+  URL_INFO_FILE_VER_MINOR = 4,
+  URL_INFO_FILE_VER_SUBMINOR = 5,
+  URL_INFO_FILE_SHA1_HASH = 6,
+  URL_INFO_FILE_REGISTER_ADDRESS = 7,
+  URL_INFO_FILE_SIZE = 8,
+  URL_INFO_SCHEME = 9,
+  URL_INFO_FILENAME = 10,
+};
+
+// URL_INFO_SCHEME values.
+enum : std::int32_t { URL_SCHEME_LOCAL = 0, URL_SCHEME_HTTP = 1, URL_SCHEME_FILE = 2 };
 
 struct EVENT_NEW_BUFFER_DATA {
   BUFFER_HANDLE BufferHandle;
