@@ -23,6 +23,9 @@ class KDGA_API CFeatureMap {
   const FeatureList& Features() const noexcept;
   // The description as finally handed to the node map, or std::nullopt.
   std::optional<std::string> XMLContent() const;
+  /// The feature of Features() with that name, or nullptr; constant time, never waits. A name
+  /// the map does not hold is a plain miss and writes no log line.
+  std::shared_ptr<CFeature> Find(const std::string& name) const;
 
  private:
   std::shared_ptr<detail::FeatureMapState> state_;

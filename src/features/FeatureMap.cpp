@@ -26,6 +26,7 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
         // A port node whose display name is not its name stays unconnected, unreported.
         state->nodeMap._Connect(state->adapters.back().get(), node->GetDisplayName());
       } else if (feature->FeatureType() != CFeatureTypeInfo::INVALID) {
+        state->featureIndex.emplace(node, features.size());
         features.push_back(std::move(feature));
       } else {
         // Left-out nodes go to the debug channel, never to the host's log.
@@ -48,6 +49,16 @@ CFeatureMap::~CFeatureMap() = default;
 
 const FeatureList& CFeatureMap::Features() const noexcept {
   return features_;
+}
+
+// The engine's own name index finds the node; a node that is no feature (a port, a register)
+// is a miss like an unknown name, and neither is worth a log line.
+std::shared_ptr<CFeature> CFeatureMap::Find(const std::string& name) const {
+  return detail::RunOperation("CFeatureMap Find", [&]() -> std::shared_ptr<CFeature> {
+    if (!state_->nodeMap._IsLoaded()) return nullptr;
+    const auto found = state_->featureIndex.find(state_->nodeMap._GetNode(name));
+    return found == state_->featureIndex.end() ? nullptr : features_[found->second];
+  });
 }
 
 std::optional<std::string> CFeatureMap::XMLContent() const {

@@ -59,14 +59,6 @@ inline void ServeAllKinds(const FakePort& port) {
   port.ServeLocal(Fixture("AllKinds.xml"));
 }
 
-inline std::shared_ptr<KdGenericDeviceAccess::CFeature> FindFeature(
-    const KdGenericDeviceAccess::CFeatureMap& map, const std::string& name) {
-  for (const auto& feature : map.Features()) {
-    if (feature->GetName() == name) return feature;
-  }
-  return nullptr;
-}
-
 class AllKindsTest : public LoggingTest {
  protected:
   void SetUp() override {
@@ -80,7 +72,7 @@ class AllKindsTest : public LoggingTest {
 
   // The map's feature of that name; fails the test when there is none.
   KdGenericDeviceAccess::CFeature& Feature(const std::string& name) {
-    auto feature = FindFeature(*map_, name);
+    auto feature = map_->Find(name);
     if (!feature) throw std::runtime_error("no feature " + name);
     return *feature;
   }

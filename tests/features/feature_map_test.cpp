@@ -55,7 +55,7 @@ TEST_F(FeatureMapTest, EveryUsableNodeIsAFeatureOnce) {
 
 TEST_F(FeatureMapTest, RegisterAndPortNodesAreLeftOut) {
   for (const char* name : {"RawBlock", "Device", "Aux", "Detached"}) {
-    EXPECT_FALSE(kdga_test::FindFeature(*map_, name)) << name;
+    EXPECT_FALSE(map_->Find(name)) << name;
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(FeatureMapTest, EachPortNodeHasItsOwnAdapterOverTheMapsPort) {
 TEST_F(FeatureMapTest, MapsOfOneDescriptionAreIndependent) {
   void* const otherHandle = reinterpret_cast<void*>(0x7777);
   CFeatureMap other(otherHandle, port_.Library(), nullptr);
-  auto otherWidth = kdga_test::FindFeature(other, "Width");
+  auto otherWidth = other.Find("Width");
   ASSERT_TRUE(otherWidth);
 
   int calls = 0;
@@ -96,12 +96,28 @@ TEST_F(FeatureMapTest, FeatureListIsTheMapsOwn) {
   EXPECT_EQ(&map_->Features(), &map_->Features());
 }
 
+// The left-out nodes before some features would shift a position-based lookup.
+TEST_F(FeatureMapTest, FindGivesEachListedFeatureItself) {
+  for (const auto& feature : map_->Features()) {
+    EXPECT_EQ(map_->Find(*feature->GetName()), feature) << *feature->GetName();
+  }
+  EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(FeatureMapTest, FindMissesQuietly) {
+  for (const char* name : {"NoSuchFeature", "", "width", "Width "}) {
+    EXPECT_EQ(map_->Find(name), nullptr) << '"' << name << '"';
+  }
+  EXPECT_TRUE(Bodies().empty()) << "a miss is no failure";
+}
+
 TEST(FeatureMapFailure, FailedRetrievalGivesNoFeaturesAndNoFurtherLine) {
   auto log = std::make_shared<kdga_test::RecordingLog>();
   KdGenericDeviceAccess::CGlobals::RegisterLogger(log);
   FakePort port(FAKE_PORT_FULL_PATH);
   port.SetUrl("http://cam.example/Device.xml");
   CFeatureMap map(FakePort::Handle(), port.Library(), nullptr);
+  EXPECT_EQ(map.Find("Width"), nullptr);
   KdGenericDeviceAccess::CGlobals::RegisterLogger(nullptr);
   EXPECT_TRUE(map.Features().empty());
   EXPECT_EQ(map.XMLContent(), std::nullopt);

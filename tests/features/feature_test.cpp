@@ -240,7 +240,7 @@ TEST_F(FeatureTest, FailedRegisterReadIsLoggedAndSwallowed) {
 }
 
 TEST_F(FeatureTest, FeaturesAndEntriesOutliveTheirMap) {
-  auto width = kdga_test::FindFeature(*map_, "Width");
+  auto width = map_->Find("Width");
   auto entries = Feature("PixelFormat").GetEnumerationNodes();
   map_.reset();
   EXPECT_EQ(width->GetIntegerValue(), 640);
@@ -257,7 +257,7 @@ TEST(FeatureLifetime, LastFeatureReleasesTheProducerLibrary) {
     kdga_test::ServeAllKinds(port);
     library = port.Library();
     KdGenericDeviceAccess::CFeatureMap map(kdga_test::FakePort::Handle(), port.Library(), nullptr);
-    width = kdga_test::FindFeature(map, "Width");
+    width = map.Find("Width");
     ASSERT_TRUE(width);
   }
   EXPECT_FALSE(library.expired());

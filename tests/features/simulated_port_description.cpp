@@ -98,10 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, SimulatedPortForm, testing::ValuesIn(kForms),
 
 TEST_F(SimulatedPortTest, FeaturesReadTheProducersRegisters) {
   const auto map = Build();
-  std::shared_ptr<KdGenericDeviceAccess::CFeature> vendor;
-  for (const auto& feature : map->Features()) {
-    if (feature->GetName() == "TLVendorName") vendor = feature;
-  }
+  const auto vendor = map->Find("TLVendorName");
   ASSERT_TRUE(vendor);
   EXPECT_EQ(vendor->GetStringValue(), "KdSim");
   EXPECT_FALSE(vendor->IsWriteable());
