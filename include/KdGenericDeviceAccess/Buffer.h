@@ -15,7 +15,7 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CBuffer {
  public:
   // Library-internal: made by CDataStream::CreateBuffer.
-  CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent);
+  CBuffer(detail::LibraryKey, void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent);
   ~CBuffer();
   CBuffer(const CBuffer&) = delete;
   CBuffer& operator=(const CBuffer&) = delete;
@@ -36,12 +36,9 @@ class KDGA_API CBuffer {
   std::optional<std::vector<std::uint8_t>> GetCustomInfoData(std::int32_t ID, std::int32_t size);
   bool Queue();
 
-  KDGA_INTERNAL void* Handle() const noexcept { return bufferHandle_; }
-  KDGA_INTERNAL const std::shared_ptr<detail::DataStreamState>& Parent() const noexcept {
-    return parent_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   using BufferInfoFunction = std::int32_t (*)(void*, void*, std::int32_t, std::int32_t*, void*,
                                               std::size_t*);
 

@@ -14,7 +14,7 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CDataStream {
  public:
   // Library-internal: the state carries the ID and the parent device.
-  explicit CDataStream(std::shared_ptr<detail::DataStreamState> state);
+  CDataStream(detail::LibraryKey, std::shared_ptr<detail::DataStreamState> state);
   ~CDataStream();
   CDataStream(const CDataStream&) = delete;
   CDataStream& operator=(const CDataStream&) = delete;
@@ -53,11 +53,9 @@ class KDGA_API CDataStream {
   std::shared_ptr<CBuffer> GetFilledBuffer(const BufferList& buffers,
                                            const std::shared_ptr<CEvent>& cEvent);
 
-  KDGA_INTERNAL const std::shared_ptr<detail::DataStreamState>& State() const noexcept {
-    return state_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   std::shared_ptr<detail::DataStreamState> state_;
   std::shared_ptr<CFeatureMap> featureMap_;
 };

@@ -14,7 +14,7 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CDevice {
  public:
   // Library-internal: the state carries the ID and the parent interface.
-  explicit CDevice(std::shared_ptr<detail::DeviceState> state);
+  CDevice(detail::LibraryKey, std::shared_ptr<detail::DeviceState> state);
   ~CDevice();
   CDevice(const CDevice&) = delete;
   CDevice& operator=(const CDevice&) = delete;
@@ -38,11 +38,9 @@ class KDGA_API CDevice {
   std::shared_ptr<CFeatureMap> FeatureMap() const;
   std::shared_ptr<CFeatureMap> RemoteFeatureMap() const;
 
-  KDGA_INTERNAL const std::shared_ptr<detail::DeviceState>& State() const noexcept {
-    return state_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   KDGA_INTERNAL void EnumerateDataStreams();
 
   std::shared_ptr<detail::DeviceState> state_;

@@ -12,7 +12,7 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CEvent {
  public:
   // Library-internal: the state holds the type, the producer library and the source handle.
-  explicit CEvent(std::shared_ptr<detail::EventState> state);
+  CEvent(detail::LibraryKey, std::shared_ptr<detail::EventState> state);
   ~CEvent();
   CEvent(const CEvent&) = delete;
   CEvent& operator=(const CEvent&) = delete;
@@ -23,9 +23,9 @@ class KDGA_API CEvent {
   void* GetNewBufferData();
   std::shared_ptr<CEventData> GetEventData(std::uint64_t timeout);
 
-  KDGA_INTERNAL const std::shared_ptr<detail::EventState>& State() const noexcept { return state_; }
-
  private:
+  friend struct detail::InternalAccess;
+
   std::shared_ptr<detail::EventState> state_;
 };
 

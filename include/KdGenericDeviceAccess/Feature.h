@@ -15,7 +15,7 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CFeature {
  public:
   // Library-internal: made by the feature map, GetParents and GetEnumerationNodes.
-  explicit CFeature(const detail::FeatureSource& source);
+  CFeature(detail::LibraryKey, const detail::FeatureSource& source);
   ~CFeature();
   CFeature(const CFeature&) = delete;
   CFeature& operator=(const CFeature&) = delete;
@@ -70,6 +70,8 @@ class KDGA_API CFeature {
   void UnregisterCallback();
 
  private:
+  friend struct detail::InternalAccess;
+
   std::unique_ptr<detail::FeatureState> state_;
 };
 

@@ -13,8 +13,8 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CFeatureMap {
  public:
   // Library-internal: builds the whole map over the module's port before it returns.
-  CFeatureMap(void* portHandle, std::shared_ptr<detail::ProducerLibrary> library,
-              StringMapping xmlTransformation);
+  CFeatureMap(detail::LibraryKey, void* portHandle,
+              std::shared_ptr<detail::ProducerLibrary> library, StringMapping xmlTransformation);
   ~CFeatureMap();
   CFeatureMap(const CFeatureMap&) = delete;
   CFeatureMap& operator=(const CFeatureMap&) = delete;
@@ -28,6 +28,8 @@ class KDGA_API CFeatureMap {
   std::shared_ptr<CFeature> Find(const std::string& name) const;
 
  private:
+  friend struct detail::InternalAccess;
+
   std::shared_ptr<detail::FeatureMapState> state_;
   FeatureList features_;
 };

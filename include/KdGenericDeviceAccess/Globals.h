@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KdGenericDeviceAccess/Export.h"
+#include "KdGenericDeviceAccess/Types.h"
 
 namespace KdGenericDeviceAccess {
 
@@ -27,6 +28,9 @@ class KDGA_API CGlobals final {
   // The message template for a key: std::nullopt for an unknown key, "" when the message
   // table could not be opened.
   static std::optional<std::string> GetResource(std::string name);
+
+ private:
+  friend struct detail::InternalAccess;
 
   // Library-internal: offers one line to the registered queue without waiting.
   KDGA_INTERNAL static void Log(const std::string& line) noexcept;

@@ -14,7 +14,7 @@ namespace KdGenericDeviceAccess {
 class KDGA_API CInterface {
  public:
   // Library-internal: the state carries the ID and the parent system.
-  explicit CInterface(std::shared_ptr<detail::InterfaceState> state);
+  CInterface(detail::LibraryKey, std::shared_ptr<detail::InterfaceState> state);
   ~CInterface();
   CInterface(const CInterface&) = delete;
   CInterface& operator=(const CInterface&) = delete;
@@ -30,11 +30,9 @@ class KDGA_API CInterface {
   const DeviceList& Devices() const noexcept;
   std::shared_ptr<CFeatureMap> FeatureMap() const;
 
-  KDGA_INTERNAL const std::shared_ptr<detail::InterfaceState>& State() const noexcept {
-    return state_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   std::shared_ptr<detail::InterfaceState> state_;
   DeviceList devices_;
   std::shared_ptr<CFeatureMap> featureMap_;

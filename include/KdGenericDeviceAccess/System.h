@@ -40,11 +40,9 @@ class KDGA_API CSystem {
   // The system module's features; nullptr until Open builds them.
   std::shared_ptr<CFeatureMap> FeatureMap() const;
 
-  KDGA_INTERNAL const std::shared_ptr<detail::SystemState>& State() const noexcept {
-    return state_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   // Children share the state (handles, library); the lists stay here so that no child's
   // reference to its parent keeps a cycle alive.
   std::shared_ptr<detail::SystemState> state_;

@@ -47,6 +47,17 @@ enum class CFeatureTypeInfo : std::int32_t {
 
 // Library-internal state; defined only inside the library.
 namespace detail {
+// The library's one way into the internals of the public classes (their state, handles and
+// internal logging); each class names it a friend. Defined only inside the library.
+struct InternalAccess;
+
+// Library-internal constructors take one, and only InternalAccess can make one, so a host
+// cannot call them by mistake.
+class LibraryKey {
+  LibraryKey() noexcept {}  // user-provided, so that LibraryKey{} is no aggregate initialisation
+  friend struct InternalAccess;
+};
+
 class ProducerLibrary;
 struct SystemState;
 struct InterfaceState;

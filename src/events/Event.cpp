@@ -21,7 +21,8 @@ const detail::EventState& Registered(const std::shared_ptr<detail::EventState>& 
 
 }  // namespace
 
-CEvent::CEvent(std::shared_ptr<detail::EventState> state) : state_(std::move(state)) {}
+CEvent::CEvent(detail::LibraryKey, std::shared_ptr<detail::EventState> state)
+    : state_(std::move(state)) {}
 
 // Destruction neither unregisters the event nor calls the producer.
 CEvent::~CEvent() = default;

@@ -5,6 +5,7 @@
 #include "DescriptionRetrieval.h"
 #include "FeatureState.h"
 #include "KdGenericDeviceAccess/Feature.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
@@ -18,7 +19,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
     GenApi::NodeList_t nodes;
     state->nodeMap._GetNodes(nodes);
     for (GenApi::INode* node : nodes) {
-      auto feature = std::make_shared<CFeature>(detail::FeatureSource{state, node});
+      auto feature = std::make_shared<CFeature>(detail::InternalAccess::Key(),
+                                                detail::FeatureSource{state, node});
       if (GenApi::CNodePtr(node)->GetPrincipalInterfaceType() == GenApi::intfIPort) {
         // Listed before it is connected, so that no connected adapter can be lost.
         state->adapters.push_back(
@@ -38,7 +40,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
 
 }  // namespace
 
-CFeatureMap::CFeatureMap(void* portHandle, std::shared_ptr<detail::ProducerLibrary> library,
+CFeatureMap::CFeatureMap(detail::LibraryKey, void* portHandle,
+                         std::shared_ptr<detail::ProducerLibrary> library,
                          StringMapping xmlTransformation)
     : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library))) {
   if (detail::ReadXMLDescription(*state_, xmlTransformation)) CreateNodes(state_, features_);

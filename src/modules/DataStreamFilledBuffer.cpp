@@ -6,6 +6,7 @@
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/Event.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
@@ -18,7 +19,7 @@ std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
     if (!cEvent->IsNewEventAvailable()) return nullptr;
     void* const handle = cEvent->GetNewBufferData();
     for (const std::shared_ptr<CBuffer>& buffer : buffers) {
-      if (buffer && buffer->Handle() == handle) return buffer;
+      if (buffer && detail::InternalAccess::Handle(*buffer) == handle) return buffer;
     }
     // The notice names the handle by its low 32 bits.
     const auto handleText =

@@ -27,7 +27,8 @@ std::optional<std::string> QueryInterfaceText(const detail::InterfaceState& stat
 
 }  // namespace
 
-CInterface::CInterface(std::shared_ptr<detail::InterfaceState> state) : state_(std::move(state)) {}
+CInterface::CInterface(detail::LibraryKey, std::shared_ptr<detail::InterfaceState> state)
+    : state_(std::move(state)) {}
 
 CInterface::~CInterface() = default;
 

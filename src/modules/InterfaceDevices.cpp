@@ -1,6 +1,7 @@
 // CInterface's device list: kept apart because it is the one place that makes CDevice objects.
 #include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/Interface.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleState.h"
 
@@ -15,7 +16,8 @@ bool CInterface::UpdateDevices(std::uint64_t timeout) {
         library, state_->handle.load(), {"IFUpdateDeviceList", "IFGetNumDevices", "IFGetDeviceID"},
         detail::WhenListUnchanged::kRebuild, timeout, kContext, devices_,
         [&](const std::string& id) {
-          return std::make_shared<CDevice>(std::make_shared<detail::DeviceState>(id, state_));
+          return std::make_shared<CDevice>(detail::InternalAccess::Key(),
+                                           std::make_shared<detail::DeviceState>(id, state_));
         });
   });
 }

@@ -10,6 +10,7 @@
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
+#include "frame/InternalAccess.h"
 
 namespace kdga_test {
 
@@ -64,8 +65,9 @@ class AllKindsTest : public LoggingTest {
   void SetUp() override {
     LoggingTest::SetUp();
     ServeAllKinds(port_);
-    map_ = std::make_unique<KdGenericDeviceAccess::CFeatureMap>(FakePort::Handle(), port_.Library(),
-                                                                nullptr);
+    map_ = std::make_unique<KdGenericDeviceAccess::CFeatureMap>(
+        KdGenericDeviceAccess::detail::InternalAccess::Key(), FakePort::Handle(), port_.Library(),
+        nullptr);
     ASSERT_FALSE(map_->Features().empty()) << "the fixture did not load";
     log_->Clear();
   }

@@ -6,6 +6,9 @@
 #include <set>
 
 #include "AllKindsMap.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST_F(FeatureMapTest, ConstructionWritesNoLineAndKeepsTheDescription) {
   FakePort port(FAKE_PORT_FULL_PATH);
   kdga_test::ServeAllKinds(port);
   log_->Clear();
-  CFeatureMap map(FakePort::Handle(), port.Library(), nullptr);
+  CFeatureMap map(InternalAccess::Key(), FakePort::Handle(), port.Library(), nullptr);
   EXPECT_TRUE(Bodies().empty()) << "an unconnected port node is not reported";
   EXPECT_EQ(map.XMLContent(), kdga_test::Fixture("AllKinds.xml"));
 }
@@ -78,7 +81,7 @@ TEST_F(FeatureMapTest, EachPortNodeHasItsOwnAdapterOverTheMapsPort) {
 
 TEST_F(FeatureMapTest, MapsOfOneDescriptionAreIndependent) {
   void* const otherHandle = reinterpret_cast<void*>(0x7777);
-  CFeatureMap other(otherHandle, port_.Library(), nullptr);
+  CFeatureMap other(InternalAccess::Key(), otherHandle, port_.Library(), nullptr);
   auto otherWidth = other.Find("Width");
   ASSERT_TRUE(otherWidth);
 
@@ -116,7 +119,7 @@ TEST(FeatureMapFailure, FailedRetrievalGivesNoFeaturesAndNoFurtherLine) {
   KdGenericDeviceAccess::CGlobals::RegisterLogger(log);
   FakePort port(FAKE_PORT_FULL_PATH);
   port.SetUrl("http://cam.example/Device.xml");
-  CFeatureMap map(FakePort::Handle(), port.Library(), nullptr);
+  CFeatureMap map(InternalAccess::Key(), FakePort::Handle(), port.Library(), nullptr);
   EXPECT_EQ(map.Find("Width"), nullptr);
   KdGenericDeviceAccess::CGlobals::RegisterLogger(nullptr);
   EXPECT_TRUE(map.Features().empty());
@@ -127,7 +130,7 @@ TEST(FeatureMapFailure, FailedRetrievalGivesNoFeaturesAndNoFurtherLine) {
 TEST(FeatureMapFailure, WithoutALibraryEveryEntryPointIsMissing) {
   auto log = std::make_shared<kdga_test::RecordingLog>();
   KdGenericDeviceAccess::CGlobals::RegisterLogger(log);
-  CFeatureMap map(nullptr, nullptr, nullptr);
+  CFeatureMap map(InternalAccess::Key(), nullptr, nullptr, nullptr);
   KdGenericDeviceAccess::CGlobals::RegisterLogger(nullptr);
   EXPECT_TRUE(map.Features().empty());
   EXPECT_EQ(kdga_test::Bodies(*log),

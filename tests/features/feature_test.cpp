@@ -9,6 +9,9 @@
 #include <limits>
 
 #include "AllKindsMap.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -256,7 +259,8 @@ TEST(FeatureLifetime, LastFeatureReleasesTheProducerLibrary) {
     kdga_test::FakePort port(FAKE_PORT_FULL_PATH);
     kdga_test::ServeAllKinds(port);
     library = port.Library();
-    KdGenericDeviceAccess::CFeatureMap map(kdga_test::FakePort::Handle(), port.Library(), nullptr);
+    KdGenericDeviceAccess::CFeatureMap map(InternalAccess::Key(), kdga_test::FakePort::Handle(),
+                                           port.Library(), nullptr);
     width = map.Find("Width");
     ASSERT_TRUE(width);
   }

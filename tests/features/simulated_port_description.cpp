@@ -8,7 +8,10 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
 #include "frame/GenTL.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerLibrary.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -41,7 +44,7 @@ class SimulatedPortTest : public kdga_test::LoggingTest {
   }
 
   std::unique_ptr<CFeatureMap> Build(KdGenericDeviceAccess::StringMapping mapping = {}) const {
-    return std::make_unique<CFeatureMap>(tl_, library_, std::move(mapping));
+    return std::make_unique<CFeatureMap>(InternalAccess::Key(), tl_, library_, std::move(mapping));
   }
 
   const kdsim::Control& control_ = Producer();
