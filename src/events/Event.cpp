@@ -27,6 +27,8 @@ CEvent::CEvent(detail::LibraryKey, std::shared_ptr<detail::EventState> state)
 // Destruction neither unregisters the event nor calls the producer.
 CEvent::~CEvent() = default;
 
+CEventData::CEventData(EventValue id, EventValue data) : ID(std::move(id)), Data(std::move(data)) {}
+
 std::int32_t CEvent::EventType() const noexcept {
   return state_ ? state_->eventType : 0;
 }

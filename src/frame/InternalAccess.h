@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/Globals.h"
 #include "KdGenericDeviceAccess/Types.h"
 
 namespace KdGenericDeviceAccess::detail {
 
+// Its accessors are templates, so that the frame needs none of the classes they open.
 struct InternalAccess {
   static LibraryKey Key() noexcept { return {}; }
 
@@ -21,8 +21,13 @@ struct InternalAccess {
     return object.state_;
   }
 
-  static void* Handle(const CBuffer& buffer) noexcept { return buffer.bufferHandle_; }
-  static const std::shared_ptr<DataStreamState>& Parent(const CBuffer& buffer) noexcept {
+  // A CBuffer's producer handle and parent stream.
+  template <typename Buffer>
+  static void* Handle(const Buffer& buffer) noexcept {
+    return buffer.bufferHandle_;
+  }
+  template <typename Buffer>
+  static const std::shared_ptr<DataStreamState>& Parent(const Buffer& buffer) noexcept {
     return buffer.parent_;
   }
 
