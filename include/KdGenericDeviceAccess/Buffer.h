@@ -11,15 +11,17 @@
 
 namespace KdGenericDeviceAccess {
 
-// One buffer announced on a data stream; owned by the host.
+/// One buffer announced on a data stream; owned by the host. A failed getter returns 0,
+/// false, nullptr or std::nullopt and writes one log line; none waits.
 class KDGA_API CBuffer {
  public:
-  // Library-internal: made by CDataStream::CreateBuffer.
+  /// Library-internal: made by CDataStream::CreateBuffer.
   CBuffer(detail::LibraryKey, void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent);
   ~CBuffer();
   CBuffer(const CBuffer&) = delete;
   CBuffer& operator=(const CBuffer&) = delete;
 
+  /// The producer-allocated memory the frame is written to.
   void* GetMemoryPointer();
   std::uint64_t GetSize();
   std::uint64_t GetSizeFilled();
@@ -32,8 +34,11 @@ class KDGA_API CBuffer {
   bool IsQueued();
   bool IsAcquiring();
   bool IsIncomplete();
+  /// The size in bytes of info item `ID` (a BufferInfo value or a producer's own); 0 on failure.
   std::uint64_t GetCustomInfoSize(std::int32_t ID);
+  /// Info item `ID` read into `size` bytes; as many bytes as the producer wrote.
   std::optional<std::vector<std::uint8_t>> GetCustomInfoData(std::int32_t ID, std::int32_t size);
+  /// Puts the buffer into the stream's input queue.
   bool Queue();
 
  private:

@@ -9,8 +9,8 @@
 
 namespace KdGenericDeviceAccess {
 
-// A bounded, lock-free multi-producer log queue: TryAdd never blocks and refuses lines once
-// `capacity` lines are waiting.
+/// A bounded, lock-free multi-producer log queue: TryAdd never blocks and refuses lines once
+/// `capacity` lines are waiting.
 class KDGA_API CLogQueue final : public ILogQueue {
  public:
   explicit CLogQueue(std::size_t capacity = 65536);
@@ -19,9 +19,9 @@ class KDGA_API CLogQueue final : public ILogQueue {
   CLogQueue& operator=(const CLogQueue&) = delete;
 
   bool TryAdd(std::string line) noexcept override;
-  // Takes the oldest waiting line (per producing thread order); false when none is waiting.
+  /// Takes the oldest waiting line (per producing thread order); false when none is waiting.
   bool TryTake(std::string& line);
-  // Lines waiting (approximate while other threads add or take).
+  /// Lines waiting (approximate while other threads add or take).
   std::size_t Size() const noexcept;
 
  private:

@@ -26,11 +26,12 @@ using DataStreamList = std::vector<std::shared_ptr<CDataStream>>;
 using BufferList = std::vector<std::shared_ptr<CBuffer>>;
 using FeatureList = std::vector<std::shared_ptr<CFeature>>;
 
-// Transforms a module description read from the module's registers before it is loaded.
-// An empty function is "no callback"; returning std::nullopt is returning no text.
+/// Transforms a module description read from the module's registers before it is loaded; runs
+/// on the thread of the module's Open. An empty function is "no callback"; returning
+/// std::nullopt is returning no text.
 using StringMapping = std::function<std::optional<std::string>(const std::string&)>;
 
-// Decoded event ID or value: none, text, signed 16-bit or signed 32-bit integer.
+/// Decoded event ID or value: none, text, signed 16-bit or signed 32-bit integer.
 using EventValue = std::variant<std::monostate, std::string, std::int16_t, std::int32_t>;
 
 enum class CFeatureTypeInfo : std::int32_t {
