@@ -30,9 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::int32_t kNewBufferEvent = 1;              // EVENT_NEW_BUFFER
-constexpr std::int32_t kControlAccess = 3;               // DEVICE_ACCESS_CONTROL
-constexpr std::int32_t kPixelFormatInfo = 20;            // BUFFER_INFO_PIXELFORMAT
 constexpr std::uint64_t kListTimeoutMs = 1000;           // interface and device list updates
 constexpr std::uint64_t kMinimumBuffers = 4;             // more if the producer asks for more
 constexpr auto kFrameTimeout = std::chrono::seconds(5);  // without a frame: give up
@@ -95,7 +92,8 @@ std::shared_ptr<kdga::CDevice> FindDevice(kdga::CSystem& system, const Options& 
 }
 
 std::uint64_t PixelFormatOf(kdga::CBuffer& buffer) {
-  const auto bytes = buffer.GetCustomInfoData(kPixelFormatInfo, sizeof(std::uint64_t));
+  const auto bytes =
+      buffer.GetCustomInfoData(kdga::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
   std::uint64_t format = 0;
   if (bytes && bytes->size() == sizeof format) std::memcpy(&format, bytes->data(), sizeof format);
   return format;
@@ -141,7 +139,8 @@ int main(int argc, char** argv) {
   const auto device = FindDevice(*system, options, interface);
   if (!device) return Fail("no such device", *log);
   std::int32_t openError = 0;
-  if (!device->Open(kControlAccess, {}, {}, openError) || device->Datastreams().empty()) {
+  if (!device->Open(kdga::DeviceAccess::kControl, {}, {}, openError) ||
+      device->Datastreams().empty()) {
     return Fail("cannot open the device or it has no data stream", *log);
   }
   const auto stream = device->Datastreams().front();
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
     if (!buffer) return Fail("cannot announce a buffer", *log);
     buffers.push_back(std::move(buffer));
   }
-  auto event = kdga::CEventManager::RegisterEvent(stream, kNewBufferEvent);
+  auto event = kdga::CEventManager::RegisterEvent(stream, kdga::EventType::kNewBuffer);
   if (!event) return Fail("cannot register the new-buffer event", *log);
   for (const auto& buffer : buffers) {
     if (!buffer->Queue()) return Fail("cannot queue a buffer", *log);

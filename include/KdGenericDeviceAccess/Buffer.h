@@ -11,15 +11,17 @@
 
 namespace KdGenericDeviceAccess {
 
-// One buffer announced on a data stream; owned by the host.
+/// One buffer announced on a data stream; owned by the host. A failed getter returns 0,
+/// false, nullptr or std::nullopt and writes one log line; none waits.
 class KDGA_API CBuffer {
  public:
-  // Library-internal: made by CDataStream::CreateBuffer.
-  CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent);
+  /// Library-internal: made by CDataStream::CreateBuffer.
+  CBuffer(detail::LibraryKey, void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent);
   ~CBuffer();
   CBuffer(const CBuffer&) = delete;
   CBuffer& operator=(const CBuffer&) = delete;
 
+  /// The producer-allocated memory the frame is written to.
   void* GetMemoryPointer();
   std::uint64_t GetSize();
   std::uint64_t GetSizeFilled();
@@ -32,16 +34,16 @@ class KDGA_API CBuffer {
   bool IsQueued();
   bool IsAcquiring();
   bool IsIncomplete();
+  /// The size in bytes of info item `ID` (a BufferInfo value or a producer's own); 0 on failure.
   std::uint64_t GetCustomInfoSize(std::int32_t ID);
+  /// Info item `ID` read into `size` bytes; as many bytes as the producer wrote.
   std::optional<std::vector<std::uint8_t>> GetCustomInfoData(std::int32_t ID, std::int32_t size);
+  /// Puts the buffer into the stream's input queue.
   bool Queue();
 
-  KDGA_INTERNAL void* Handle() const noexcept { return bufferHandle_; }
-  KDGA_INTERNAL const std::shared_ptr<detail::DataStreamState>& Parent() const noexcept {
-    return parent_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   using BufferInfoFunction = std::int32_t (*)(void*, void*, std::int32_t, std::int32_t*, void*,
                                               std::size_t*);
 

@@ -10,20 +10,24 @@
 
 namespace KdGenericDeviceAccess {
 
-// One data stream of a device; created when its device opens.
+/// One data stream of a device; created when its device opens. A failed member returns false,
+/// 0, std::nullopt or nullptr and writes one log line; none waits.
 class KDGA_API CDataStream {
  public:
-  // Library-internal: the state carries the ID and the parent device.
-  explicit CDataStream(std::shared_ptr<detail::DataStreamState> state);
+  /// Library-internal: the state carries the ID and the parent device.
+  CDataStream(detail::LibraryKey, std::shared_ptr<detail::DataStreamState> state);
   ~CDataStream();
   CDataStream(const CDataStream&) = delete;
   CDataStream& operator=(const CDataStream&) = delete;
 
+  /// The producer's ID, fixed at creation; never fails.
   std::string GetID() const;
   bool Open(StringMapping xmlTransformation = {});
   bool Close();
 
+  /// Announces a buffer of `payloadSize` bytes that the producer allocates; the host owns it.
   std::shared_ptr<CBuffer> CreateBuffer(std::uint32_t payloadSize);
+  /// Revokes the buffer at the producer; the object stays valid but no longer announced.
   bool RevokeBuffer(const std::shared_ptr<CBuffer>& buffer);
 
   bool DiscardAllBuffers();
@@ -36,6 +40,7 @@ class KDGA_API CDataStream {
   bool StopAcquisition();
 
   std::uint64_t GetDeliveredBuffers();
+  /// Frames the producer could not deliver for want of a queued buffer.
   std::uint64_t GetLostFrames();
   std::uint64_t GetAnnouncedBuffers();
   std::uint64_t GetQueuedBuffers();
@@ -47,17 +52,18 @@ class KDGA_API CDataStream {
   bool GetDefinesPayloadSize();
   std::optional<std::string> GetTLType();
 
+  /// The features of the last Open; nullptr before it.
   std::shared_ptr<CFeatureMap> FeatureMap() const;
 
-  // The host's buffer whose handle the next new-buffer event of cEvent carries; never waits.
+  /// The host's buffer whose handle the next new-buffer event of cEvent carries, or nullptr when
+  /// no event is queued; never waits. An event for a buffer not in `buffers` is consumed and
+  /// noted in the log.
   std::shared_ptr<CBuffer> GetFilledBuffer(const BufferList& buffers,
                                            const std::shared_ptr<CEvent>& cEvent);
 
-  KDGA_INTERNAL const std::shared_ptr<detail::DataStreamState>& State() const noexcept {
-    return state_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   std::shared_ptr<detail::DataStreamState> state_;
   std::shared_ptr<CFeatureMap> featureMap_;
 };

@@ -10,39 +10,45 @@
 
 namespace KdGenericDeviceAccess {
 
-// One device of a GenTL interface; created by CInterface::UpdateDevices.
+/// One device of a GenTL interface; created by CInterface::UpdateDevices. A failed member
+/// returns false, 0 or std::nullopt and writes one log line.
 class KDGA_API CDevice {
  public:
-  // Library-internal: the state carries the ID and the parent interface.
-  explicit CDevice(std::shared_ptr<detail::DeviceState> state);
+  /// Library-internal: the state carries the ID and the parent interface.
+  CDevice(detail::LibraryKey, std::shared_ptr<detail::DeviceState> state);
   ~CDevice();
   CDevice(const CDevice&) = delete;
   CDevice& operator=(const CDevice&) = delete;
 
+  /// The producer's ID, fixed at creation; never fails.
   std::string GetID() const;
-  // accessMode goes to the producer unchanged (GenTL DEVICE_ACCESS_FLAGS); error receives the
-  // last producer result of the open steps.
+  /// Opens the device in `accessMode` (a DeviceAccess value, passed unchanged), fills
+  /// Datastreams() and builds both feature maps; `error` receives the last producer result of
+  /// the open steps (a GenTLError value). Pauses twice for 10 ms between the steps.
   bool Open(std::int32_t accessMode, StringMapping xmlTransformation,
             StringMapping xmlTransformationRemoteDevice, std::int32_t& error);
   bool Close();
+  /// A DeviceAccessStatus value; 0 (unknown) on failure.
   std::int32_t GetAccessStatus();
   std::optional<std::string> GetVendor();
   std::optional<std::string> GetModel();
   std::optional<std::string> GetTLType();
   std::optional<std::string> GetDisplayName();
+  /// Asked only of a producer whose version text is x.4 or later; std::nullopt otherwise.
   std::optional<std::string> GetUserDefinedName();
   std::optional<std::string> GetSerialNumber();
+  /// Asked only of a producer whose version text is x.4 or later; std::nullopt otherwise.
   std::optional<std::string> GetVersion();
 
+  /// Filled by Open; the same list object for the device's whole life.
   const DataStreamList& Datastreams() const noexcept;
   std::shared_ptr<CFeatureMap> FeatureMap() const;
+  /// The camera's own features, over the remote device port; nullptr before Open.
   std::shared_ptr<CFeatureMap> RemoteFeatureMap() const;
 
-  KDGA_INTERNAL const std::shared_ptr<detail::DeviceState>& State() const noexcept {
-    return state_;
-  }
-
  private:
+  friend struct detail::InternalAccess;
+
   KDGA_INTERNAL void EnumerateDataStreams();
 
   std::shared_ptr<detail::DeviceState> state_;

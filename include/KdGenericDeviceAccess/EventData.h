@@ -5,7 +5,7 @@
 
 namespace KdGenericDeviceAccess {
 
-// The decoded ID and value of one event.
+/// The decoded ID and value of one event; a field the producer could not give is monostate.
 class KDGA_API CEventData {
  public:
   CEventData(EventValue id, EventValue data);

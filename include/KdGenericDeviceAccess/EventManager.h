@@ -8,11 +8,13 @@
 
 namespace KdGenericDeviceAccess {
 
-// Registers GenTL events on module objects. A null object gives no event and no log line.
+/// Registers GenTL events on module objects. A null object gives no event and no log line.
 class KDGA_API CEventManager final {
  public:
   CEventManager() = delete;
 
+  /// An EventType value on the module's current handle (device feature and remote-device events
+  /// on the remote device port); nullptr and one log line when the producer refuses.
   static std::shared_ptr<CEvent> RegisterEvent(const std::shared_ptr<CBuffer>& object,
                                                std::int32_t eventType);
   static std::shared_ptr<CEvent> RegisterEvent(const std::shared_ptr<CDataStream>& object,
@@ -24,6 +26,7 @@ class KDGA_API CEventManager final {
   static std::shared_ptr<CEvent> RegisterEvent(const std::shared_ptr<CSystem>& object,
                                                std::int32_t eventType);
 
+  /// Unregisters at the producer; the event object itself is left as it is.
   static void UnregisterEvent(const std::shared_ptr<CEvent>& event);
 };
 

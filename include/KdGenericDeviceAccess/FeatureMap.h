@@ -10,20 +10,25 @@
 
 namespace KdGenericDeviceAccess {
 
-// The GenICam features of one open module, built from the module's own description.
+/// The GenICam features of one open module, built from the module's own description. The
+/// map never changes after construction, so several threads may read it at once.
 class KDGA_API CFeatureMap {
  public:
-  // Library-internal: builds the whole map over the module's port before it returns.
-  CFeatureMap(void* portHandle, std::shared_ptr<detail::ProducerLibrary> library,
-              StringMapping xmlTransformation);
+  /// Library-internal: builds the whole map over the module's port before it returns.
+  CFeatureMap(detail::LibraryKey, void* portHandle,
+              std::shared_ptr<detail::ProducerLibrary> library, StringMapping xmlTransformation);
   ~CFeatureMap();
   CFeatureMap(const CFeatureMap&) = delete;
   CFeatureMap& operator=(const CFeatureMap&) = delete;
 
-  // The map's own list, fixed after construction.
+  /// The map's own list, fixed after construction; empty when the description could not be
+  /// fetched or loaded.
   const FeatureList& Features() const noexcept;
-  // The description as finally handed to the node map, or std::nullopt.
+  /// The description as finally handed to the node map, or std::nullopt.
   std::optional<std::string> XMLContent() const;
+  /// The feature of Features() with that name, or nullptr; constant time, never waits. A name
+  /// the map does not hold is a plain miss and writes no log line.
+  std::shared_ptr<CFeature> Find(const std::string& name) const;
 
   // Settings that outlive the producer (additions beyond the GenTL interface): writes the
   // streamable features to the file at path, or applies such a file, retrying lines that need
@@ -32,6 +37,8 @@ class KDGA_API CFeatureMap {
   CSettingsResult LoadSettings(const std::string& path);
 
  private:
+  friend struct detail::InternalAccess;
+
   std::shared_ptr<detail::FeatureMapState> state_;
   FeatureList features_;
 };

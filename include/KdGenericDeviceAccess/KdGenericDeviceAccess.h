@@ -8,6 +8,7 @@
 #include "KdGenericDeviceAccess/EventManager.h"
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "KdGenericDeviceAccess/GenTLConstants.h"
 #include "KdGenericDeviceAccess/Globals.h"
 #include "KdGenericDeviceAccess/Interface.h"
 #include "KdGenericDeviceAccess/LogQueue.h"

@@ -9,9 +9,9 @@
 
 namespace KdGenericDeviceAccess {
 
-// A bounded, lock-free multi-producer log queue: TryAdd never blocks and refuses a line once
-// `capacity` lines are waiting, or when its characters would bring the waiting lines' total
-// above `byteCapacity`, so that a host that drains slowly holds a bounded amount of text.
+/// A bounded, lock-free multi-producer log queue: TryAdd never blocks and refuses a line once
+/// `capacity` lines are waiting, or when its characters would bring the waiting lines' total
+/// above `byteCapacity`, so that a host that drains slowly holds a bounded amount of text.
 class KDGA_API CLogQueue final : public ILogQueue {
  public:
   static constexpr std::size_t kDefaultByteCapacity = 16u * 1024u * 1024u;
@@ -23,9 +23,9 @@ class KDGA_API CLogQueue final : public ILogQueue {
   CLogQueue& operator=(const CLogQueue&) = delete;
 
   bool TryAdd(std::string line) noexcept override;
-  // Takes the oldest waiting line (per producing thread order); false when none is waiting.
+  /// Takes the oldest waiting line (per producing thread order); false when none is waiting.
   bool TryTake(std::string& line);
-  // Lines waiting (approximate while other threads add or take).
+  /// Lines waiting (approximate while other threads add or take).
   std::size_t Size() const noexcept;
 
  private:

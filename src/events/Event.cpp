@@ -21,10 +21,13 @@ const detail::EventState& Registered(const std::shared_ptr<detail::EventState>& 
 
 }  // namespace
 
-CEvent::CEvent(std::shared_ptr<detail::EventState> state) : state_(std::move(state)) {}
+CEvent::CEvent(detail::LibraryKey, std::shared_ptr<detail::EventState> state)
+    : state_(std::move(state)) {}
 
 // Destruction neither unregisters the event nor calls the producer.
 CEvent::~CEvent() = default;
+
+CEventData::CEventData(EventValue id, EventValue data) : ID(std::move(id)), Data(std::move(data)) {}
 
 std::int32_t CEvent::EventType() const noexcept {
   return state_ ? state_->eventType : 0;

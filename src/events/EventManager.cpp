@@ -9,6 +9,7 @@
 #include "KdGenericDeviceAccess/Interface.h"
 #include "KdGenericDeviceAccess/System.h"
 #include "events/EventQueries.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleState.h"
 
@@ -25,8 +26,9 @@ constexpr std::string_view kRegisterContext = "CEventManager RegisterEvent";
 std::shared_ptr<CEvent> RegisterOn(detail::LibraryShare library, void* sourceHandle,
                                    std::int32_t eventType) {
   auto event = std::make_shared<CEvent>(
+      detail::InternalAccess::Key(),
       std::make_shared<detail::EventState>(eventType, std::move(library), sourceHandle));
-  if (!detail::InitializeEvent(*event->State())) return nullptr;
+  if (!detail::InitializeEvent(*detail::InternalAccess::State(*event))) return nullptr;
   return event;
 }
 
@@ -54,21 +56,23 @@ using Source = std::pair<detail::LibraryShare, void*>;
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CBuffer>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CBuffer& buffer) {
-    return Source{buffer.Parent()->Library(), buffer.Handle()};
+    return Source{detail::InternalAccess::Parent(buffer)->Library(),
+                  detail::InternalAccess::Handle(buffer)};
   });
 }
 
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CDataStream>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CDataStream& stream) {
-    return Source{stream.State()->Library(), stream.State()->handle.load()};
+    return Source{detail::InternalAccess::State(stream)->Library(),
+                  detail::InternalAccess::State(stream)->handle.load()};
   });
 }
 
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CDevice>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [eventType](const CDevice& device) {
-    const auto& state = *device.State();
+    const auto& state = *detail::InternalAccess::State(device);
     return Source{state.Library(), IsRemoteDeviceEvent(eventType) ? state.remotePortHandle.load()
                                                                   : state.handle.load()};
   });
@@ -77,22 +81,25 @@ std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CDevi
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CInterface>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CInterface& interface) {
-    return Source{interface.State()->Library(), interface.State()->handle.load()};
+    return Source{detail::InternalAccess::State(interface)->Library(),
+                  detail::InternalAccess::State(interface)->handle.load()};
   });
 }
 
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CSystem>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CSystem& system) {
-    return Source{system.State()->Library(), system.State()->tlHandle.load()};
+    return Source{detail::InternalAccess::State(system)->Library(),
+                  detail::InternalAccess::State(system)->tlHandle.load()};
   });
 }
 
 void CEventManager::UnregisterEvent(const std::shared_ptr<CEvent>& event) {
   static constexpr std::string_view kContext = "CEventManager UnregisterEvent";
   RunOperation(kContext, [&] {
-    if (!event || !event->State()) throw std::invalid_argument("no registered event given");
-    const detail::EventState& state = *event->State();
+    if (!event || !detail::InternalAccess::State(*event))
+      throw std::invalid_argument("no registered event given");
+    const detail::EventState& state = *detail::InternalAccess::State(*event);
     // Looked up anew on every call; the event itself stays as it is.
     const auto unregister =
         detail::RequireEntryPoint<GenTL::PGCUnregisterEvent>(state.library, "GCUnregisterEvent");

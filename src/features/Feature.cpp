@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "FeatureState.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
@@ -93,7 +94,8 @@ std::optional<FeatureList> FeaturesOfNodes(const FeatureState& state,
   FeatureList features;
   features.reserve(nodes.size());
   for (GenApi::INode* node : nodes) {
-    features.push_back(std::make_shared<CFeature>(FeatureSource{state.map, node}));
+    features.push_back(
+        std::make_shared<CFeature>(detail::InternalAccess::Key(), FeatureSource{state.map, node}));
   }
   return features;
 }
@@ -106,7 +108,8 @@ constexpr double kFloatSmallestStep = std::numeric_limits<double>::denorm_min();
 
 }  // namespace
 
-CFeature::CFeature(const detail::FeatureSource& source) : state_(std::make_unique<FeatureState>()) {
+CFeature::CFeature(detail::LibraryKey, const detail::FeatureSource& source)
+    : state_(std::make_unique<FeatureState>()) {
   state_->map = source.map;
   state_->node = source.node;
   RunOperation("CFeature ctor", [&] {

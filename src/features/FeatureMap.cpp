@@ -5,6 +5,7 @@
 #include "DescriptionRetrieval.h"
 #include "FeatureState.h"
 #include "KdGenericDeviceAccess/Feature.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
@@ -18,7 +19,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
     GenApi::NodeList_t nodes;
     state->nodeMap._GetNodes(nodes);
     for (GenApi::INode* node : nodes) {
-      auto feature = std::make_shared<CFeature>(detail::FeatureSource{state, node});
+      auto feature = std::make_shared<CFeature>(detail::InternalAccess::Key(),
+                                                detail::FeatureSource{state, node});
       if (GenApi::CNodePtr(node)->GetPrincipalInterfaceType() == GenApi::intfIPort) {
         // Listed before it is connected, so that no connected adapter can be lost.
         state->adapters.push_back(
@@ -26,6 +28,7 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
         // A port node whose display name is not its name stays unconnected, unreported.
         state->nodeMap._Connect(state->adapters.back().get(), node->GetDisplayName());
       } else if (feature->FeatureType() != CFeatureTypeInfo::INVALID) {
+        state->featureIndex.emplace(node, features.size());
         features.push_back(std::move(feature));
       } else {
         // Left-out nodes go to the debug channel, never to the host's log.
@@ -37,7 +40,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
 
 }  // namespace
 
-CFeatureMap::CFeatureMap(void* portHandle, std::shared_ptr<detail::ProducerLibrary> library,
+CFeatureMap::CFeatureMap(detail::LibraryKey, void* portHandle,
+                         std::shared_ptr<detail::ProducerLibrary> library,
                          StringMapping xmlTransformation)
     : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library))) {
   if (detail::ReadXMLDescription(*state_, xmlTransformation)) CreateNodes(state_, features_);
@@ -48,6 +52,16 @@ CFeatureMap::~CFeatureMap() = default;
 
 const FeatureList& CFeatureMap::Features() const noexcept {
   return features_;
+}
+
+// The engine's own name index finds the node; a node that is no feature (a port, a register)
+// is a miss like an unknown name, and neither is worth a log line.
+std::shared_ptr<CFeature> CFeatureMap::Find(const std::string& name) const {
+  return detail::RunOperation("CFeatureMap Find", [&]() -> std::shared_ptr<CFeature> {
+    if (!state_->nodeMap._IsLoaded()) return nullptr;
+    const auto found = state_->featureIndex.find(state_->nodeMap._GetNode(name));
+    return found == state_->featureIndex.end() ? nullptr : features_[found->second];
+  });
 }
 
 std::optional<std::string> CFeatureMap::XMLContent() const {

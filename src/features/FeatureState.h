@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FeatureCallbackObject.h"
@@ -32,6 +33,8 @@ struct FeatureMapState {
   GenApi::CNodeMapRef nodeMap{"Device"};
   // The description as finally handed to the node map.
   std::optional<std::string> xmlContent;
+  // Each listed feature's node and its place in the map's feature list, for lookup by name.
+  std::unordered_map<const GenApi::INode*, std::size_t> featureIndex;
 };
 
 // What a feature is made from: a node and the map that owns it.

@@ -1,4 +1,5 @@
 #include "frame/MessageTable.h"
+#include "frame/InternalAccess.h"
 
 #include <cctype>
 #include <ctime>
@@ -52,7 +53,7 @@ std::optional<MessageTable> OpenMessageTable() noexcept {
   } catch (...) {
     try {
       const std::string failure = FailureText(std::current_exception());
-      CGlobals::Log(FillTemplate("", {LocalDateTime(), "CGlobals ctor", failure}));
+      detail::InternalAccess::Log(FillTemplate("", {LocalDateTime(), "CGlobals ctor", failure}));
     } catch (...) {
     }
     return std::nullopt;

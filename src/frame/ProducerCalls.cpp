@@ -1,4 +1,5 @@
 #include "frame/ProducerCalls.h"
+#include "frame/InternalAccess.h"
 
 #include <string>
 
@@ -17,7 +18,7 @@ void LogMessage(const char* messageKey,
     values.push_back(dateTime);
     values.insert(values.end(), arguments.begin(), arguments.end());
     const std::string messageTemplate = CGlobals::GetResource(messageKey).value_or(std::string());
-    CGlobals::Log(FillTemplate(messageTemplate, values.data(), values.size()));
+    detail::InternalAccess::Log(FillTemplate(messageTemplate, values.data(), values.size()));
   } catch (...) {
     // A line that cannot be built is lost; the operation's outcome stays as it is.
   }
@@ -39,7 +40,7 @@ void ReportGenTLError(GenTL::GC_ERROR result, std::string_view name,
 void ReportCaughtFailure(std::string_view context) noexcept {
   const std::exception_ptr failure = CaptureCurrentFailure();
   try {
-    CGlobals::LogException(failure, "strErrException", std::string(context));
+    detail::InternalAccess::LogException(failure, "strErrException", std::string(context));
   } catch (...) {
   }
 }

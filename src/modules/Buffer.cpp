@@ -51,7 +51,8 @@ auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamS
 
 }  // namespace
 
-CBuffer::CBuffer(void* bufferHandle, std::shared_ptr<detail::DataStreamState> parent)
+CBuffer::CBuffer(detail::LibraryKey, void* bufferHandle,
+                 std::shared_ptr<detail::DataStreamState> parent)
     : bufferHandle_(bufferHandle), parent_(std::move(parent)), library_(parent_->Library()) {
   bufferInfo_ = detail::ResolveEntryPoint<GenTL::PDSGetBufferInfo>(library_, kBufferInfoName);
   if (!bufferInfo_) {

@@ -4,6 +4,7 @@
 
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
@@ -29,7 +30,7 @@ bool FlushQueue(const detail::DataStreamState& state, std::string_view context,
 
 }  // namespace
 
-CDataStream::CDataStream(std::shared_ptr<detail::DataStreamState> state)
+CDataStream::CDataStream(detail::LibraryKey, std::shared_ptr<detail::DataStreamState> state)
     : state_(std::move(state)) {}
 
 CDataStream::~CDataStream() = default;
@@ -67,7 +68,7 @@ std::shared_ptr<CBuffer> CDataStream::CreateBuffer(std::uint32_t payloadSize) {
         RequireEntryPoint<GenTL::PDSAllocAndAnnounceBuffer>(library, "DSAllocAndAnnounceBuffer");
     GenTL::BUFFER_HANDLE buffer = nullptr;
     announce.Call(kContext, state_->handle.load(), std::size_t{payloadSize}, nullptr, &buffer);
-    return std::make_shared<CBuffer>(buffer, state_);
+    return std::make_shared<CBuffer>(detail::InternalAccess::Key(), buffer, state_);
   });
 }
 
@@ -77,7 +78,8 @@ bool CDataStream::RevokeBuffer(const std::shared_ptr<CBuffer>& buffer) {
     if (!buffer) throw std::invalid_argument("no buffer given");
     const LibraryShare library = state_->Library();
     const auto revoke = RequireEntryPoint<GenTL::PDSRevokeBuffer>(library, "DSRevokeBuffer");
-    revoke.Call(kContext, state_->handle.load(), buffer->Handle(), nullptr, nullptr);
+    revoke.Call(kContext, state_->handle.load(), detail::InternalAccess::Handle(*buffer), nullptr,
+                nullptr);
     return true;
   });
 }

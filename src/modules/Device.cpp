@@ -5,6 +5,7 @@
 
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
@@ -23,7 +24,8 @@ constexpr std::chrono::milliseconds kSettleTime{10};
 
 }  // namespace
 
-CDevice::CDevice(std::shared_ptr<detail::DeviceState> state) : state_(std::move(state)) {}
+CDevice::CDevice(detail::LibraryKey, std::shared_ptr<detail::DeviceState> state)
+    : state_(std::move(state)) {}
 
 CDevice::~CDevice() = default;
 
@@ -80,8 +82,8 @@ void CDevice::EnumerateDataStreams() {
     for (std::uint32_t index = 0; index < count; ++index) {
       // A stream ID reported with size 0 is taken as the empty ID.
       const std::string id = detail::QueryChildID(getID, kCallContext, index, device).value_or("");
-      dataStreams_.push_back(
-          std::make_shared<CDataStream>(std::make_shared<detail::DataStreamState>(id, state_)));
+      dataStreams_.push_back(std::make_shared<CDataStream>(
+          detail::InternalAccess::Key(), std::make_shared<detail::DataStreamState>(id, state_)));
     }
   });
 }

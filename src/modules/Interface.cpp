@@ -1,6 +1,8 @@
 #include "KdGenericDeviceAccess/Interface.h"
 
+#include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
@@ -27,7 +29,8 @@ std::optional<std::string> QueryInterfaceText(const detail::InterfaceState& stat
 
 }  // namespace
 
-CInterface::CInterface(std::shared_ptr<detail::InterfaceState> state) : state_(std::move(state)) {}
+CInterface::CInterface(detail::LibraryKey, std::shared_ptr<detail::InterfaceState> state)
+    : state_(std::move(state)) {}
 
 CInterface::~CInterface() = default;
 
@@ -62,6 +65,22 @@ bool CInterface::Close() {
   return RunOperation(kContext, [&] {
     detail::CloseModule<GenTL::PIFClose>(state_->Library(), "IFClose", kContext, state_->handle);
     return true;
+  });
+}
+
+// The one place that makes CDevice objects.
+bool CInterface::UpdateDevices(std::uint64_t timeout) {
+  static constexpr std::string_view kContext = "CInterface UpdateDevices";
+  return detail::RunOperation(kContext, [&] {
+    const detail::LibraryShare library = state_->Library();
+    // The changed flag is not used: the list is rebuilt on every successful update.
+    return detail::UpdateChildList(
+        library, state_->handle.load(), {"IFUpdateDeviceList", "IFGetNumDevices", "IFGetDeviceID"},
+        detail::WhenListUnchanged::kRebuild, timeout, kContext, devices_,
+        [&](const std::string& id) {
+          return std::make_shared<CDevice>(detail::InternalAccess::Key(),
+                                           std::make_shared<detail::DeviceState>(id, state_));
+        });
   });
 }
 

@@ -7,15 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/Types.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess::detail {
 
 // A new feature map over `port`, published in `slot`; a map without features is a notice
 // naming the module ("System", "Remote Device", ...), not a failure.
-void PublishFeatureMap(std::shared_ptr<CFeatureMap>& slot, void* port, const LibraryShare& library,
-                       StringMapping xmlTransformation, std::string_view moduleText);
+inline void PublishFeatureMap(std::shared_ptr<CFeatureMap>& slot, void* port,
+                              const LibraryShare& library, StringMapping xmlTransformation,
+                              std::string_view moduleText) {
+  const auto featureMap = std::make_shared<CFeatureMap>(InternalAccess::Key(), port, library,
+                                                        std::move(xmlTransformation));
+  std::atomic_store(&slot, featureMap);
+  if (featureMap->Features().empty()) LogMessage("strErrNoFeaturesDefined", {moduleText});
+}
 
 // Opens the child `id` of `parentHandle` with open(parent, id, &handle) and stores the handle
 // in `slot`, which the failed call leaves as it was.

@@ -2,6 +2,7 @@
 
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/Interface.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
@@ -82,7 +83,8 @@ bool CSystem::UpdateInterfaces(std::uint64_t timeout) {
         {"TLUpdateInterfaceList", "TLGetNumInterfaces", "TLGetInterfaceID"},
         detail::WhenListUnchanged::kStop, timeout, kContext, *interfaces,
         [&](const std::string& id) {
-          return std::make_shared<CInterface>(std::make_shared<detail::InterfaceState>(id, state_));
+          return std::make_shared<CInterface>(detail::InternalAccess::Key(),
+                                              std::make_shared<detail::InterfaceState>(id, state_));
         });
     // Only a producer that answers before GCInitLib succeeded gets here without a list.
     if (rebuilt && firstList) std::atomic_store(&interfaces_, interfaces);

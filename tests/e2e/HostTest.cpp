@@ -16,17 +16,12 @@ const kdsim::Control& Camera() {
 }
 
 kdga::CFeature& FeatureOf(const kdga::CFeatureMap& map, const std::string& name) {
-  for (const auto& feature : map.Features()) {
-    if (feature->GetName() == name) return *feature;
-  }
+  if (const auto feature = map.Find(name)) return *feature;
   throw std::out_of_range("no feature '" + name + "' in the map");
 }
 
 bool HasFeature(const kdga::CFeatureMap& map, const std::string& name) {
-  for (const auto& feature : map.Features()) {
-    if (feature->GetName() == name) return true;
-  }
-  return false;
+  return map.Find(name) != nullptr;
 }
 
 std::vector<std::string> NamesOf(const kdga::FeatureList& features) {

@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "SimulatorTest.h"
+#include "frame/InternalAccess.h"
 #include "modules/ModuleState.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -65,7 +68,9 @@ class EventTest : public SimulatorTest {
   }
 
   // The module handle the producer saw in the last GCRegisterEvent: the event's source.
-  static void* SourceOf(const kdga::CEvent& event) { return event.State()->sourceHandle; }
+  static void* SourceOf(const kdga::CEvent& event) {
+    return InternalAccess::State(event)->sourceHandle;
+  }
 
   std::shared_ptr<kdga::CSystem> system_;
   std::shared_ptr<kdga::CInterface> interface_;
@@ -93,7 +98,7 @@ TEST_F(EventTest, NoObjectGivesNoEventAndNoLine) {
 
 TEST_F(EventTest, EachModuleRegistersOnItsOwnHandle) {
   OpenTree();
-  const auto& deviceState = *device_->State();
+  const auto& deviceState = *InternalAccess::State(*device_);
   struct SourceCase {
     const char* what;
     std::shared_ptr<kdga::CEvent> event;
@@ -101,9 +106,9 @@ TEST_F(EventTest, EachModuleRegistersOnItsOwnHandle) {
   };
   const SourceCase cases[] = {
       {"system", CEventManager::RegisterEvent(system_, GenTL::EVENT_ERROR),
-       system_->State()->tlHandle.load()},
+       InternalAccess::State(*system_)->tlHandle.load()},
       {"interface", CEventManager::RegisterEvent(interface_, GenTL::EVENT_ERROR),
-       interface_->State()->handle.load()},
+       InternalAccess::State(*interface_)->handle.load()},
       {"device, error", CEventManager::RegisterEvent(device_, GenTL::EVENT_ERROR),
        deviceState.handle.load()},
       {"device, feature invalidate",
@@ -114,8 +119,9 @@ TEST_F(EventTest, EachModuleRegistersOnItsOwnHandle) {
       {"device, remote device", CEventManager::RegisterEvent(device_, GenTL::EVENT_REMOTE_DEVICE),
        deviceState.remotePortHandle.load()},
       {"stream", CEventManager::RegisterEvent(stream_, GenTL::EVENT_NEW_BUFFER),
-       stream_->State()->handle.load()},
-      {"buffer", CEventManager::RegisterEvent(buffer_, GenTL::EVENT_ERROR), buffer_->Handle()},
+       InternalAccess::State(*stream_)->handle.load()},
+      {"buffer", CEventManager::RegisterEvent(buffer_, GenTL::EVENT_ERROR),
+       InternalAccess::Handle(*buffer_)},
   };
   for (const SourceCase& c : cases) {
     ASSERT_NE(c.event, nullptr) << c.what;
@@ -147,8 +153,8 @@ TEST_F(EventTest, NewBufferRegistrationAsksNoSizes) {
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(event->EventType(), GenTL::EVENT_NEW_BUFFER);
   EXPECT_EQ(sim_.CallCount("EventGetInfo"), 0u);
-  EXPECT_EQ(event->State()->maxEventSize, 0u);
-  EXPECT_EQ(event->State()->maxInfoDataSize, 0u);
+  EXPECT_EQ(InternalAccess::State(*event)->maxEventSize, 0u);
+  EXPECT_EQ(InternalAccess::State(*event)->maxInfoDataSize, 0u);
 }
 
 TEST_F(EventTest, OtherRegistrationsAskInfoDataSizeThenEventSize) {
@@ -158,8 +164,8 @@ TEST_F(EventTest, OtherRegistrationsAskInfoDataSizeThenEventSize) {
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(sim_.CallCount("EventGetInfo"), 2u);
   EXPECT_EQ(sim_.LastCallArg("EventGetInfo", 0), static_cast<std::uint64_t>(GenTL::EVENT_SIZE_MAX));
-  EXPECT_EQ(event->State()->maxInfoDataSize, std::uint32_t{KDSIM_EVENT_INFO_MAX});
-  EXPECT_EQ(event->State()->maxEventSize, 0u);
+  EXPECT_EQ(InternalAccess::State(*event)->maxInfoDataSize, std::uint32_t{KDSIM_EVENT_INFO_MAX});
+  EXPECT_EQ(InternalAccess::State(*event)->maxEventSize, 0u);
   EXPECT_EQ(Bodies(), Lines{GenTLErrorLine(-1001, "EventGetInfo", "CEvent GetInfo")});
 }
 
@@ -340,7 +346,7 @@ TEST_F(EventTest, NewBufferEventCarriesTheAnnouncedHandle) {
   ASSERT_TRUE(buffer_->Queue());
   ASSERT_TRUE(stream_->FlushInputToOutputQueue());
   ASSERT_TRUE(event->IsNewEventAvailable());
-  EXPECT_EQ(event->GetNewBufferData(), buffer_->Handle());
+  EXPECT_EQ(event->GetNewBufferData(), InternalAccess::Handle(*buffer_));
   EXPECT_FALSE(event->IsNewEventAvailable());
   EXPECT_TRUE(log_->Lines().empty());
 }
@@ -352,7 +358,7 @@ TEST_F(EventTest, UnregisterEndsTheRegistrationButKeepsTheObject) {
   EXPECT_TRUE(log_->Lines().empty());
   EXPECT_EQ(sim_.LastCallArg("GCUnregisterEvent", 0), 0u);
   EXPECT_EQ(event->EventType(), GenTL::EVENT_ERROR);
-  EXPECT_NE(event->State()->eventHandle, nullptr);
+  EXPECT_NE(InternalAccess::State(*event)->eventHandle, nullptr);
   // The stale event handle reaches the producer, which refuses it.
   EXPECT_FALSE(event->IsNewEventAvailable());
   EXPECT_EQ(Bodies(), Lines{GenTLErrorLine(-1006, "EventGetInfo", "CEvent GetInfo")});
@@ -376,7 +382,7 @@ TEST_F(EventTest, EventKeepsTheProducerLibraryAfterTheSystemIsGone) {
   system_.reset();
   interface_.reset();
   log_->Clear();
-  EXPECT_NE(event->State()->library, nullptr);
+  EXPECT_NE(InternalAccess::State(*event)->library, nullptr);
   // The producer closed everything with the system; the kept entry points still work.
   EXPECT_FALSE(event->IsNewEventAvailable());
   EXPECT_EQ(Bodies(), Lines{GenTLErrorLine(-1002, "EventGetInfo", "CEvent GetInfo")});

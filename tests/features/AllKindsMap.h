@@ -10,6 +10,7 @@
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
+#include "frame/InternalAccess.h"
 
 namespace kdga_test {
 
@@ -59,28 +60,21 @@ inline void ServeAllKinds(const FakePort& port) {
   port.ServeLocal(Fixture("AllKinds.xml"));
 }
 
-inline std::shared_ptr<KdGenericDeviceAccess::CFeature> FindFeature(
-    const KdGenericDeviceAccess::CFeatureMap& map, const std::string& name) {
-  for (const auto& feature : map.Features()) {
-    if (feature->GetName() == name) return feature;
-  }
-  return nullptr;
-}
-
 class AllKindsTest : public LoggingTest {
  protected:
   void SetUp() override {
     LoggingTest::SetUp();
     ServeAllKinds(port_);
-    map_ = std::make_unique<KdGenericDeviceAccess::CFeatureMap>(FakePort::Handle(), port_.Library(),
-                                                                nullptr);
+    map_ = std::make_unique<KdGenericDeviceAccess::CFeatureMap>(
+        KdGenericDeviceAccess::detail::InternalAccess::Key(), FakePort::Handle(), port_.Library(),
+        nullptr);
     ASSERT_FALSE(map_->Features().empty()) << "the fixture did not load";
     log_->Clear();
   }
 
   // The map's feature of that name; fails the test when there is none.
   KdGenericDeviceAccess::CFeature& Feature(const std::string& name) {
-    auto feature = FindFeature(*map_, name);
+    auto feature = map_->Find(name);
     if (!feature) throw std::runtime_error("no feature " + name);
     return *feature;
   }

@@ -15,6 +15,9 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
 #include "ZipBuilder.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -43,7 +46,8 @@ class RetrievalTest : public kdga_test::LoggingTest {
     return Build(port_, std::move(mapping));
   }
   static std::unique_ptr<CFeatureMap> Build(const FakePort& port, StringMapping mapping = {}) {
-    return std::make_unique<CFeatureMap>(FakePort::Handle(), port.Library(), std::move(mapping));
+    return std::make_unique<CFeatureMap>(InternalAccess::Key(), FakePort::Handle(), port.Library(),
+                                         std::move(mapping));
   }
 
   FakePort port_{FAKE_PORT_FULL_PATH};

@@ -6,6 +6,9 @@
 #include <set>
 
 #include "AllKindsMap.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST_F(FeatureMapTest, EveryUsableNodeIsAFeatureOnce) {
 
 TEST_F(FeatureMapTest, RegisterAndPortNodesAreLeftOut) {
   for (const char* name : {"RawBlock", "Device", "Aux", "Detached"}) {
-    EXPECT_FALSE(kdga_test::FindFeature(*map_, name)) << name;
+    EXPECT_FALSE(map_->Find(name)) << name;
   }
 }
 
@@ -63,7 +66,7 @@ TEST_F(FeatureMapTest, ConstructionWritesNoLineAndKeepsTheDescription) {
   FakePort port(FAKE_PORT_FULL_PATH);
   kdga_test::ServeAllKinds(port);
   log_->Clear();
-  CFeatureMap map(FakePort::Handle(), port.Library(), nullptr);
+  CFeatureMap map(InternalAccess::Key(), FakePort::Handle(), port.Library(), nullptr);
   EXPECT_TRUE(Bodies().empty()) << "an unconnected port node is not reported";
   EXPECT_EQ(map.XMLContent(), kdga_test::Fixture("AllKinds.xml"));
 }
@@ -78,8 +81,8 @@ TEST_F(FeatureMapTest, EachPortNodeHasItsOwnAdapterOverTheMapsPort) {
 
 TEST_F(FeatureMapTest, MapsOfOneDescriptionAreIndependent) {
   void* const otherHandle = reinterpret_cast<void*>(0x7777);
-  CFeatureMap other(otherHandle, port_.Library(), nullptr);
-  auto otherWidth = kdga_test::FindFeature(other, "Width");
+  CFeatureMap other(InternalAccess::Key(), otherHandle, port_.Library(), nullptr);
+  auto otherWidth = other.Find("Width");
   ASSERT_TRUE(otherWidth);
 
   int calls = 0;
@@ -96,12 +99,28 @@ TEST_F(FeatureMapTest, FeatureListIsTheMapsOwn) {
   EXPECT_EQ(&map_->Features(), &map_->Features());
 }
 
+// The left-out nodes before some features would shift a position-based lookup.
+TEST_F(FeatureMapTest, FindGivesEachListedFeatureItself) {
+  for (const auto& feature : map_->Features()) {
+    EXPECT_EQ(map_->Find(*feature->GetName()), feature) << *feature->GetName();
+  }
+  EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(FeatureMapTest, FindMissesQuietly) {
+  for (const char* name : {"NoSuchFeature", "", "width", "Width "}) {
+    EXPECT_EQ(map_->Find(name), nullptr) << '"' << name << '"';
+  }
+  EXPECT_TRUE(Bodies().empty()) << "a miss is no failure";
+}
+
 TEST(FeatureMapFailure, FailedRetrievalGivesNoFeaturesAndNoFurtherLine) {
   auto log = std::make_shared<kdga_test::RecordingLog>();
   KdGenericDeviceAccess::CGlobals::RegisterLogger(log);
   FakePort port(FAKE_PORT_FULL_PATH);
   port.SetUrl("http://cam.example/Device.xml");
-  CFeatureMap map(FakePort::Handle(), port.Library(), nullptr);
+  CFeatureMap map(InternalAccess::Key(), FakePort::Handle(), port.Library(), nullptr);
+  EXPECT_EQ(map.Find("Width"), nullptr);
   KdGenericDeviceAccess::CGlobals::RegisterLogger(nullptr);
   EXPECT_TRUE(map.Features().empty());
   EXPECT_EQ(map.XMLContent(), std::nullopt);
@@ -111,7 +130,7 @@ TEST(FeatureMapFailure, FailedRetrievalGivesNoFeaturesAndNoFurtherLine) {
 TEST(FeatureMapFailure, WithoutALibraryEveryEntryPointIsMissing) {
   auto log = std::make_shared<kdga_test::RecordingLog>();
   KdGenericDeviceAccess::CGlobals::RegisterLogger(log);
-  CFeatureMap map(nullptr, nullptr, nullptr);
+  CFeatureMap map(InternalAccess::Key(), nullptr, nullptr, nullptr);
   KdGenericDeviceAccess::CGlobals::RegisterLogger(nullptr);
   EXPECT_TRUE(map.Features().empty());
   EXPECT_EQ(kdga_test::Bodies(*log),

@@ -11,6 +11,9 @@
 #include "RecordingLog.h"
 #include "ThrowingNode.h"
 #include "features/FeatureState.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -148,8 +151,8 @@ class FeatureOperation : public kdga_test::LoggingTest,
  protected:
   // A feature over `node`, with the lines of its construction dropped.
   std::unique_ptr<CFeature> Make(ThrowingNode& node) {
-    auto feature =
-        std::make_unique<CFeature>(KdGenericDeviceAccess::detail::FeatureSource{{}, &node});
+    auto feature = std::make_unique<CFeature>(
+        InternalAccess::Key(), KdGenericDeviceAccess::detail::FeatureSource{{}, &node});
     log_->Clear();
     return feature;
   }
@@ -206,7 +209,10 @@ TEST(FeatureKind, PrincipalInterfaceDecidesTheKind) {
   };
   for (const auto& [principal, kind] : rows) {
     ThrowingNode node(principal);
-    EXPECT_EQ(CFeature(KdGenericDeviceAccess::detail::FeatureSource{{}, &node}).FeatureType(), kind)
+    EXPECT_EQ(
+        CFeature(InternalAccess::Key(), KdGenericDeviceAccess::detail::FeatureSource{{}, &node})
+            .FeatureType(),
+        kind)
         << "interface " << principal;
   }
   EXPECT_EQ(static_cast<std::int32_t>(CFeatureTypeInfo::INVALID), 1000);
@@ -221,14 +227,14 @@ class FeatureFailure : public kdga_test::LoggingTest {
 
 TEST_F(FeatureFailure, ConstructorFailureGivesInvalidAndOneLine) {
   ThrowingNode node(GenApi::intfIInteger, true);
-  CFeature feature(Source(node));
+  CFeature feature(InternalAccess::Key(), Source(node));
   EXPECT_EQ(feature.FeatureType(), CFeatureTypeInfo::INVALID);
   EXPECT_EQ(Bodies(),
             std::vector<std::string>{"Exception in 'CFeature ctor', error is 'node failure."});
 }
 
 TEST_F(FeatureFailure, NoNodeAtAllIsAFailureNotACrash) {
-  CFeature feature(KdGenericDeviceAccess::detail::FeatureSource{});
+  CFeature feature(InternalAccess::Key(), KdGenericDeviceAccess::detail::FeatureSource{});
   EXPECT_EQ(feature.FeatureType(), CFeatureTypeInfo::INVALID);
   EXPECT_FALSE(feature.GetName());
   EXPECT_EQ(Bodies(),
@@ -239,7 +245,7 @@ TEST_F(FeatureFailure, NoNodeAtAllIsAFailureNotACrash) {
 
 TEST_F(FeatureFailure, IsLockedAsksNothing) {
   ThrowingNode node(GenApi::intfIInteger, true);
-  CFeature feature(Source(node));
+  CFeature feature(InternalAccess::Key(), Source(node));
   log_->Clear();
   EXPECT_FALSE(feature.IsLocked());
   EXPECT_TRUE(Bodies().empty());
@@ -249,8 +255,8 @@ TEST_F(FeatureFailure, NoTextForAStringOrEnumerationFailsInTheConversion) {
   // Nodes of the right kind: the conversion fails before GenApi is asked.
   ThrowingNode stringNode(GenApi::intfIString);
   ThrowingNode enumNode(GenApi::intfIEnumeration);
-  CFeature stringFeature(Source(stringNode));
-  CFeature enumFeature(Source(enumNode));
+  CFeature stringFeature(InternalAccess::Key(), Source(stringNode));
+  CFeature enumFeature(InternalAccess::Key(), Source(enumNode));
   EXPECT_FALSE(stringFeature.SetStringValue(std::nullopt));
   EXPECT_FALSE(enumFeature.SetEnumerationValue(std::nullopt));
   EXPECT_EQ(Bodies(), (std::vector<std::string>{
@@ -261,7 +267,7 @@ TEST_F(FeatureFailure, NoTextForAStringOrEnumerationFailsInTheConversion) {
 
 TEST_F(FeatureFailure, FailedRegistrationLogsAndKeepsNoCallback) {
   ThrowingNode node(GenApi::intfIInteger);
-  CFeature feature(Source(node));
+  CFeature feature(InternalAccess::Key(), Source(node));
   auto callback = std::make_shared<int>(0);
   feature.RegisterCallback([callback] {});
   EXPECT_EQ(callback.use_count(), 1) << "the failed registration keeps the host's callback";

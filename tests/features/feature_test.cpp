@@ -9,6 +9,9 @@
 #include <limits>
 
 #include "AllKindsMap.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -240,7 +243,7 @@ TEST_F(FeatureTest, FailedRegisterReadIsLoggedAndSwallowed) {
 }
 
 TEST_F(FeatureTest, FeaturesAndEntriesOutliveTheirMap) {
-  auto width = kdga_test::FindFeature(*map_, "Width");
+  auto width = map_->Find("Width");
   auto entries = Feature("PixelFormat").GetEnumerationNodes();
   map_.reset();
   EXPECT_EQ(width->GetIntegerValue(), 640);
@@ -256,8 +259,9 @@ TEST(FeatureLifetime, LastFeatureReleasesTheProducerLibrary) {
     kdga_test::FakePort port(FAKE_PORT_FULL_PATH);
     kdga_test::ServeAllKinds(port);
     library = port.Library();
-    KdGenericDeviceAccess::CFeatureMap map(kdga_test::FakePort::Handle(), port.Library(), nullptr);
-    width = kdga_test::FindFeature(map, "Width");
+    KdGenericDeviceAccess::CFeatureMap map(InternalAccess::Key(), kdga_test::FakePort::Handle(),
+                                           port.Library(), nullptr);
+    width = map.Find("Width");
     ASSERT_TRUE(width);
   }
   EXPECT_FALSE(library.expired());

@@ -9,7 +9,10 @@
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "RecordingLog.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerLibrary.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -42,7 +45,7 @@ class SimulatedPortTest : public kdga_test::LoggingTest {
   }
 
   std::unique_ptr<CFeatureMap> Build(KdGenericDeviceAccess::StringMapping mapping = {}) const {
-    return std::make_unique<CFeatureMap>(tl_, library_, std::move(mapping));
+    return std::make_unique<CFeatureMap>(InternalAccess::Key(), tl_, library_, std::move(mapping));
   }
 
   const kdsim::Control& control_ = Producer();
@@ -99,10 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, SimulatedPortForm, testing::ValuesIn(kForms),
 
 TEST_F(SimulatedPortTest, FeaturesReadTheProducersRegisters) {
   const auto map = Build();
-  std::shared_ptr<KdGenericDeviceAccess::CFeature> vendor;
-  for (const auto& feature : map->Features()) {
-    if (feature->GetName() == "TLVendorName") vendor = feature;
-  }
+  const auto vendor = map->Find("TLVendorName");
   ASSERT_TRUE(vendor);
   EXPECT_EQ(vendor->GetStringValue(), "KdSim");
   EXPECT_FALSE(vendor->IsWriteable());

@@ -16,6 +16,9 @@
 #include "RecordingLog.h"
 #include "frame/FailureText.h"
 #include "frame/GlobalsInternal.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -29,21 +32,21 @@ namespace detail = KdGenericDeviceAccess::detail;
 using GlobalsLog = LoggingTest;
 
 TEST_F(GlobalsLog, LinesReachOnlyTheRegisteredQueue) {
-  CGlobals::Log("first");
+  InternalAccess::Log("first");
   auto second = std::make_shared<RecordingLog>();
   CGlobals::RegisterLogger(second);
-  CGlobals::Log("second");
+  InternalAccess::Log("second");
   CGlobals::RegisterLogger(nullptr);
-  CGlobals::Log("dropped");
+  InternalAccess::Log("dropped");
   EXPECT_EQ(log_->Lines(), std::vector<std::string>{"first"});
   EXPECT_EQ(second->Lines(), std::vector<std::string>{"second"});
 }
 
 TEST(GlobalsWithoutLogger, LoggingDoesNothing) {
   CGlobals::RegisterLogger(nullptr);
-  CGlobals::Log("nobody hears this");
-  CGlobals::LogException(std::make_exception_ptr(std::runtime_error("x")), "strErrException",
-                         "CSystem Open");
+  InternalAccess::Log("nobody hears this");
+  InternalAccess::LogException(std::make_exception_ptr(std::runtime_error("x")), "strErrException",
+                               "CSystem Open");
 }
 
 // Captures what `raise` throws the way the library's handlers do.
@@ -77,7 +80,7 @@ TEST_F(GlobalsLog, CaughtFailureLineFollowsTheExceptionToTextRule) {
   };
   for (const FailureCase& c : cases) {
     log_->Clear();
-    CGlobals::LogException(c.failure, "strErrException", "CSystem Open");
+    InternalAccess::LogException(c.failure, "strErrException", "CSystem Open");
     EXPECT_EQ(Bodies(), std::vector<std::string>{"Exception in 'CSystem Open', error is '" +
                                                  c.expectedText + "."})
         << c.what;
@@ -85,8 +88,8 @@ TEST_F(GlobalsLog, CaughtFailureLineFollowsTheExceptionToTextRule) {
 }
 
 TEST_F(GlobalsLog, CaughtFailureWithOtherKeyUsesThatTemplate) {
-  CGlobals::LogException(std::make_exception_ptr(std::runtime_error("e")), "strErrGeneralMessage",
-                         "ctx");
+  InternalAccess::LogException(std::make_exception_ptr(std::runtime_error("e")),
+                               "strErrGeneralMessage", "ctx");
   EXPECT_EQ(Bodies(), std::vector<std::string>{"Error 'ctx' after execution of procedure 'e' in "
                                                "'{3}'."});
 }
@@ -98,7 +101,7 @@ TEST_F(GlobalsLog, ConcurrentLoggingKeepsEveryLine) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < kLinesPerThread; ++i) {
-        CGlobals::Log(std::to_string(t) + ":" + std::to_string(i));
+        InternalAccess::Log(std::to_string(t) + ":" + std::to_string(i));
       }
     });
   }
@@ -113,7 +116,7 @@ TEST(GlobalsRegistration, ReplacingTheQueueWhileOthersLogIsSafe) {
   std::vector<std::thread> writers;
   for (int t = 0; t < 4; ++t) {
     writers.emplace_back([&] {
-      while (!stop) CGlobals::Log("line");
+      while (!stop) InternalAccess::Log("line");
     });
   }
   for (int i = 0; i < 2000; ++i) CGlobals::RegisterLogger(i % 2 ? first : second);
@@ -121,7 +124,7 @@ TEST(GlobalsRegistration, ReplacingTheQueueWhileOthersLogIsSafe) {
   stop = true;
   for (std::thread& writer : writers) writer.join();
   const std::size_t total = first->Lines().size() + second->Lines().size();
-  CGlobals::Log("after");
+  InternalAccess::Log("after");
   EXPECT_EQ(first->Lines().size() + second->Lines().size(), total);
 }
 
@@ -174,7 +177,7 @@ class MarkingTimePut : public std::time_put<char> {
 TEST_F(GlobalsLog, DateAndTimeFollowTheGlobalLocale) {
   const std::locale previous =
       std::locale::global(std::locale(std::locale::classic(), new MarkingTimePut));
-  CGlobals::LogException(nullptr, "strErrException", "c");
+  InternalAccess::LogException(nullptr, "strErrException", "c");
   std::locale::global(previous);
   EXPECT_EQ(log_->Lines(), std::vector<std::string>{
                                "<x> <X> - Exception in 'c', error is 'Unknown exception type."});
@@ -245,7 +248,7 @@ TEST(LogQueue, ConcurrentProducersAndConsumerLoseNothingWithinCapacity) {
   std::vector<std::thread> producers;
   for (int t = 0; t < kThreads; ++t) {
     producers.emplace_back([] {
-      for (int i = 0; i < kLinesPerThread; ++i) CGlobals::Log("line");
+      for (int i = 0; i < kLinesPerThread; ++i) InternalAccess::Log("line");
     });
   }
   for (std::thread& producer : producers) producer.join();

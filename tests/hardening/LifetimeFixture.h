@@ -52,11 +52,7 @@ class LifetimeTest : public LoggingTest {
 
   static std::shared_ptr<kdga::CFeature> Find(const std::shared_ptr<kdga::CFeatureMap>& map,
                                               const std::string& name) {
-    if (!map) return nullptr;
-    for (const auto& feature : map->Features()) {
-      if (feature->GetName() == name) return feature;
-    }
-    return nullptr;
+    return map ? map->Find(name) : nullptr;
   }
 
   // The whole tree down to one announced buffer, two events, the remote map and three of its

@@ -12,22 +12,14 @@ namespace {
 
 constexpr int kRounds = 300;
 
-std::shared_ptr<kdga::CFeature> Find(const std::shared_ptr<kdga::CFeatureMap>& map,
-                                     const std::string& name) {
-  for (const auto& feature : map->Features()) {
-    if (feature->GetName() == name) return feature;
-  }
-  return nullptr;
-}
-
 TEST_F(HardeningTest, ThreadsReadAndWriteOneMapWhileCallbacksFire) {
   ASSERT_TRUE(OpenTree(Level::kDevice));
   const auto map = tree_.device->RemoteFeatureMap();
   ASSERT_NE(map, nullptr);
-  const auto gain = Find(map, "Gain");
-  const auto exposure = Find(map, "ExposureTime");
-  const auto temperature = Find(map, "DeviceTemperature");
-  const auto width = Find(map, "Width");
+  const auto gain = map->Find("Gain");
+  const auto exposure = map->Find("ExposureTime");
+  const auto temperature = map->Find("DeviceTemperature");
+  const auto width = map->Find("Width");
   ASSERT_TRUE(gain && exposure && temperature && width);
 
   std::atomic<int> gainChanges{0};

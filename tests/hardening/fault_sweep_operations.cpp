@@ -155,11 +155,9 @@ void EventStillQueued(Tree& t, const Step&) {
 }
 
 std::shared_ptr<kdga::CFeature> RemoteFeature(Tree& t, const std::string& name) {
-  for (const auto& feature : t.device->RemoteFeatureMap()->Features()) {
-    if (feature->GetName() == name) return feature;
-  }
-  ADD_FAILURE() << "no feature " << name;
-  return nullptr;
+  auto feature = t.device->RemoteFeatureMap()->Find(name);
+  if (!feature) ADD_FAILURE() << "no feature " << name;
+  return feature;
 }
 
 std::vector<Operation> BuildOperations() {

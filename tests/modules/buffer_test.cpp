@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -46,7 +49,7 @@ class BufferTest : public DeviceTreeTest {
     ASSERT_TRUE(stream_->StopAcquisition());
     std::vector<void*> output;
     sim_.StreamQueue(KDSIM_QUEUE_OUTPUT, output);
-    ASSERT_EQ(output, std::vector<void*>{buffer_->Handle()});
+    ASSERT_EQ(output, std::vector<void*>{InternalAccess::Handle(*buffer_)});
   }
 
   std::shared_ptr<KdGenericDeviceAccess::CDataStream> stream_;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -101,7 +104,7 @@ TEST_F(DataStreamTest, CreateBufferAnnouncesThePayloadSize) {
   EXPECT_EQ(sim_.LastCallArg("DSAllocAndAnnounceBuffer", 0), kPayload);
   std::vector<void*> announced;
   ASSERT_EQ(sim_.StreamQueue(KDSIM_QUEUE_ANNOUNCED, announced), 0);
-  EXPECT_EQ(announced, std::vector<void*>{buffer->Handle()});
+  EXPECT_EQ(announced, std::vector<void*>{InternalAccess::Handle(*buffer)});
   EXPECT_EQ(buffer->GetSize(), kPayload);
   EXPECT_TRUE(log_->Lines().empty());
 }
@@ -116,9 +119,9 @@ TEST_F(DataStreamTest, CreateBufferOfZeroBytesLetsTheProducerDecide) {
 TEST_F(DataStreamTest, RevokeOnceThenTheStaleHandleIsRejected) {
   const auto buffer = stream_->CreateBuffer(static_cast<std::uint32_t>(kPayload));
   ASSERT_NE(buffer, nullptr);
-  void* const handle = buffer->Handle();
+  void* const handle = InternalAccess::Handle(*buffer);
   EXPECT_TRUE(stream_->RevokeBuffer(buffer));
-  EXPECT_EQ(buffer->Handle(), handle);
+  EXPECT_EQ(InternalAccess::Handle(*buffer), handle);
   EXPECT_EQ(stream_->GetAnnouncedBuffers(), 0u);
   EXPECT_TRUE(log_->Lines().empty());
   EXPECT_FALSE(stream_->RevokeBuffer(buffer));

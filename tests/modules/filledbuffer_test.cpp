@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "frame/InternalAccess.h"
+
+using KdGenericDeviceAccess::detail::InternalAccess;
 
 namespace {
 
@@ -79,7 +82,9 @@ TEST_F(FilledBuffer, ReturnsTheHostsBufferForEachEventInDeliveryOrder) {
 
 TEST_F(FilledBuffer, FirstOfTwoEntriesWithTheDeliveredHandleWins) {
   // A second host object for the same producer buffer.
-  const auto twin = std::make_shared<CBuffer>(buffers_[1]->Handle(), buffers_[1]->Parent());
+  const auto twin =
+      std::make_shared<CBuffer>(InternalAccess::Key(), InternalAccess::Handle(*buffers_[1]),
+                                InternalAccess::Parent(*buffers_[1]));
   Deliver({buffers_[1]});
   const BufferList list = {buffers_[0], twin, buffers_[1]};
   EXPECT_EQ(stream_->GetFilledBuffer(list, event_), twin);
@@ -110,7 +115,7 @@ TEST_F(FilledBuffer, UnknownHandleConsumesTheEventAndWritesTheNotice) {
   Deliver({buffers_[1]});
   const BufferList others = {buffers_[0], nullptr, buffers_[2]};
   EXPECT_EQ(stream_->GetFilledBuffer(others, event_), nullptr);
-  EXPECT_EQ(Bodies(), Lines{NoBufferLine(buffers_[1]->Handle())});
+  EXPECT_EQ(Bodies(), Lines{NoBufferLine(InternalAccess::Handle(*buffers_[1]))});
   EXPECT_EQ(QueuedEvents(), 0u);
   EXPECT_FALSE(event_->IsNewEventAvailable());
 }
@@ -118,7 +123,7 @@ TEST_F(FilledBuffer, UnknownHandleConsumesTheEventAndWritesTheNotice) {
 TEST_F(FilledBuffer, EmptyListConsumesTheEventAndWritesTheNotice) {
   Deliver({buffers_[0]});
   EXPECT_EQ(stream_->GetFilledBuffer({}, event_), nullptr);
-  EXPECT_EQ(Bodies(), Lines{NoBufferLine(buffers_[0]->Handle())});
+  EXPECT_EQ(Bodies(), Lines{NoBufferLine(InternalAccess::Handle(*buffers_[0]))});
   EXPECT_EQ(QueuedEvents(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include <KdGenericDeviceAccess/Event.h>
 #include <KdGenericDeviceAccess/EventManager.h>
 #include <KdGenericDeviceAccess/Feature.h>
+#include <KdGenericDeviceAccess/GenTLConstants.h>
 
 #include "ToolError.h"
 
@@ -20,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 namespace kdga {
 namespace {
 
-constexpr std::int32_t kNewBufferEvent = 1;
 // GetFilledBuffer never waits; between empty polls the loop sleeps this long.
 constexpr auto kPollPause = std::chrono::microseconds(200);
 
@@ -81,7 +81,7 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
   std::shared_ptr<kda::CEvent> event;
   Teardown teardown;
 
-  event = kda::CEventManager::RegisterEvent(stream, kNewBufferEvent);
+  event = kda::CEventManager::RegisterEvent(stream, kda::EventType::kNewBuffer);
   if (!event) throw ToolError("cannot register the new-buffer event" + std::string(kLogHint));
   teardown.Then([&] { kda::CEventManager::UnregisterEvent(event); });
 

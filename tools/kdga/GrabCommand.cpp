@@ -13,6 +13,7 @@
 #include <KdGenericDeviceAccess/DataStream.h>
 #include <KdGenericDeviceAccess/Device.h>
 #include <KdGenericDeviceAccess/Feature.h>
+#include <KdGenericDeviceAccess/GenTLConstants.h>
 
 #include "Acquisition.h"
 #include "Commands.h"
@@ -30,8 +31,6 @@ using Kind = kda::CFeatureTypeInfo;
 
 namespace kdga {
 namespace {
-
-constexpr std::int32_t kBufferInfoPixelFormat = 20;
 
 std::atomic<bool> interrupted{false};
 
@@ -127,7 +126,7 @@ class FrameCapture {
 
  private:
   void ReadFormatFromBuffer(kda::CBuffer& buffer) {
-    auto bytes = buffer.GetCustomInfoData(kBufferInfoPixelFormat, sizeof(std::uint64_t));
+    auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
     if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) {
       throw ToolError(
           "cannot tell the pixel format: the remote device has no PixelFormat and "

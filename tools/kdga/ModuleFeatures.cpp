@@ -86,11 +86,10 @@ const kda::FeatureList& ModuleFeatures::Features() const {
 }
 
 std::shared_ptr<kda::CFeature> ModuleFeatures::FindOrNull(const std::string& name) const {
-  for (const auto& feature : Features()) {
-    if (feature->FeatureType() == kda::CFeatureTypeInfo::ENUMERATIONENTRY) continue;
-    if (feature->GetName().value_or("") == name) return feature;
-  }
-  return nullptr;
+  auto feature = map ? map->Find(name) : nullptr;
+  // Entries are chosen through their enumeration, never named on their own.
+  if (feature && feature->FeatureType() == kda::CFeatureTypeInfo::ENUMERATIONENTRY) return nullptr;
+  return feature;
 }
 
 std::shared_ptr<kda::CFeature> ModuleFeatures::Find(const std::string& name) const {

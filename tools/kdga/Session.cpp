@@ -8,6 +8,7 @@
 
 #include <KdGenericDeviceAccess/DataStream.h>
 #include <KdGenericDeviceAccess/Device.h>
+#include <KdGenericDeviceAccess/GenTLConstants.h>
 #include <KdGenericDeviceAccess/Interface.h>
 #include <KdGenericDeviceAccess/System.h>
 
@@ -19,15 +20,12 @@ namespace kda = KdGenericDeviceAccess;
 namespace kdga {
 namespace {
 
-// GenTL device access flags, as handed to the producer.
-constexpr std::int32_t kAccessReadOnly = 2;
-constexpr std::int32_t kAccessControl = 3;
-constexpr std::int32_t kAccessExclusive = 4;
-
 // Modes tried in order: a producer that does not offer the first gets the next.
 const std::vector<std::int32_t>& AccessModesFor(DeviceUse use) {
-  static const std::vector<std::int32_t> inspect{kAccessReadOnly, kAccessControl};
-  static const std::vector<std::int32_t> control{kAccessExclusive, kAccessControl};
+  static const std::vector<std::int32_t> inspect{kda::DeviceAccess::kReadOnly,
+                                                 kda::DeviceAccess::kControl};
+  static const std::vector<std::int32_t> control{kda::DeviceAccess::kExclusive,
+                                                 kda::DeviceAccess::kControl};
   return use == DeviceUse::Inspect ? inspect : control;
 }
 

@@ -8,6 +8,7 @@
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/Event.h"
 #include "events/EventQueries.h"
+#include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/BufferHandles.h"
 #include "modules/ModuleState.h"
@@ -24,7 +25,7 @@ std::size_t FindBuffer(const BufferList& buffers, void* handle, std::size_t hint
   const std::size_t count = buffers.size();
   const auto carries = [&](std::size_t index) {
     const CBuffer* const buffer = buffers[index].get();
-    return buffer && buffer->Handle() == handle;
+    return buffer && detail::InternalAccess::Handle(*buffer) == handle;
   };
   if (hint >= count || detail::AnyBufferHandleShared()) hint = 0;
   for (std::size_t index = hint; index < count; ++index) {
@@ -40,7 +41,7 @@ std::size_t FindBuffer(const BufferList& buffers, void* handle, std::size_t hint
 // calls and lines, without a second handler per call. An unregistered event goes the long way
 // for its caught-failure line.
 bool EventAvailable(CEvent& event) {
-  const auto& state = event.State();
+  const auto& state = detail::InternalAccess::State(event);
   if (!state) return event.IsNewEventAvailable();
   return detail::GetEventInfo(*state, GenTL::EVENT_NUM_IN_QUEUE) != 0;
 }
@@ -54,7 +55,7 @@ std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
     if (!cEvent) throw std::invalid_argument("no event given");
     if (!EventAvailable(*cEvent)) return nullptr;
     // Registered: an unregistered event has no event available.
-    void* const handle = detail::TakeNewBufferHandle(*cEvent->State());
+    void* const handle = detail::TakeNewBufferHandle(*detail::InternalAccess::State(*cEvent));
     std::atomic<std::size_t>& hint = state_->nextFilledBuffer;
     const std::size_t index = FindBuffer(buffers, handle, hint.load(std::memory_order_relaxed));
     if (index < buffers.size()) {
