@@ -10,8 +10,8 @@
 
 namespace {
 
-using e2e::HostTest;
-using Kind = e2e::kdga::CSettingsIssue::Kind;
+using kdga_test::HostTest;
+using Kind = kdga_test::kdga::CSettingsIssue::Kind;
 
 class Settings : public HostTest {
  protected:
@@ -26,7 +26,7 @@ class Settings : public HostTest {
     return text.str();
   }
   void Write(const std::string& text) const { std::ofstream(path_) << text; }
-  e2e::kdga::CFeatureMap& Map() const { return *tree_.device->RemoteFeatureMap(); }
+  kdga_test::kdga::CFeatureMap& Map() const { return *tree_.device->RemoteFeatureMap(); }
   void Notify(const char* event, const char* value) {
     EXPECT_TRUE(Remote("EventSelector").SetEnumerationValue(event));
     EXPECT_TRUE(Remote("EventNotification").SetEnumerationValue(value));
@@ -72,7 +72,7 @@ TEST_F(Settings, RoundTripKeepsEverySelectedValue) {
   EXPECT_EQ(Notification("FrameStart"), "On");
   EXPECT_EQ(Notification("ExposureEnd"), "On");
   EXPECT_EQ(Notification("AcquisitionStart"), "Off");
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(Settings, BadLinesAreReportedByLineAndTheRestApplied) {
@@ -89,7 +89,7 @@ TEST_F(Settings, BadLinesAreReportedByLineAndTheRestApplied) {
     EXPECT_EQ(result.issues[i].line, expected[i].second) << i;
   }
   EXPECT_EQ(Remote("Width").GetIntegerValue(), 256);
-  EXPECT_EQ(Bodies(), e2e::Lines{});
+  EXPECT_EQ(Bodies(), kdga_test::Lines{});
 }
 
 TEST_F(Settings, FileThatCannotBeOpenedIsOneCaughtFailure) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include <GenTL/GenTL.h>
 #include "KdGenericDeviceAccess/GenTLConstants.h"
-#include "frame/GenTL.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ TEST(Usage, VersionIsPrinted) {
 // Output lost on a full disk or a closed pipe is a failure, never exit 0.
 TEST(Output, FailedWriteToStandardOutputIsAnError) {
   for (const char* command : {"list", "info --json", "producers"}) {
-    auto run = kdgatest::RunProgram(
+    auto run = kdga_test::RunProgram(
         "/bin/sh", {"-c", std::string("exec \"$0\" ") + command + " > /dev/full", KDGA_BINARY},
         {{"GENICAM_GENTL64_PATH", std::nullopt}});
     EXPECT_EQ(run.exitCode, 1) << command << ": " << run.err;

@@ -110,7 +110,7 @@ TEST(DescribedFeatures, DescribeShowsTooltipElseDescriptionUnderEachFeature) {
 
 // Thousands of nested categories must not exhaust the stack: the tree stops opening them.
 TEST(DescribedFeatures, DeeplyNestedCategoriesAreCutWithANote) {
-  kdgatest::TempDir dir;
+  kdga_test::TempDir dir;
   constexpr int kDepth = 20000;
   std::ofstream xml(dir / "deep.xml");
   xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -131,7 +131,7 @@ TEST(DescribedFeatures, DeeplyNestedCategoriesAreCutWithANote) {
   for (bool json : {false, true}) {
     std::vector<std::string> args = OnCamera({"features"});
     if (json) args.push_back("--json");
-    auto run = kdgatest::ExpectRun(args, 0, env);
+    auto run = kdga_test::ExpectRun(args, 0, env);
     EXPECT_EQ(run.err, "kdga: note: categories nested deeper than 64 levels are not opened\n");
     if (json) {
       EXPECT_EQ(Json::Parse(run.out)["features"][0]["name"].text, "Root");

@@ -96,11 +96,11 @@ TEST(Info, ShowsWhatItReadWithoutDevicesAndBeforeAFailure) {
   auto none = ExpectRun({"--producer", KDGA_EMPTY_PRODUCER, "info"}, 0);
   EXPECT_TRUE(Contains(none.out, "system\n  ID ")) << none.out;
   EXPECT_TRUE(Contains(none.out, "EmptyTL")) << none.out;
-  auto bare = kdgatest::Json::Parse(
+  auto bare = kdga_test::Json::Parse(
       ExpectRun({"--producer", KDGA_BARE_INTERFACE_PRODUCER, "info", "--json"}, 0).out);
   EXPECT_EQ(bare["interface"]["id"].text, "EmptyIF");
   EXPECT_TRUE(bare["device"]["id"].IsNull());
-  auto all = kdgatest::Json::Parse(
+  auto all = kdga_test::Json::Parse(
       ExpectRun({"--producer", KDGA_BARE_INTERFACE_PRODUCER, "info", "--all", "--json"}, 0).out);
   EXPECT_EQ(all["interfaces"][0]["devices"].Size(), 0u);
 

@@ -126,7 +126,7 @@ TEST(Readme, WhatItLeavesInTheRepositoryIsIgnoredByGit) {
     quick += line + "\n";
   }
   std::ofstream(scratch / "readme.sh") << quick;
-  auto run = kdgatest::RunProgram(
+  auto run = kdga_test::RunProgram(
       "/bin/bash", {scratch / "readme.sh"},
       {{"HOME", scratch / "home"}, {"GENICAM_GENTL64_PATH", std::nullopt}}, scratch.Path(), 300);
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -134,7 +134,7 @@ TEST(Readme, WhatItLeavesInTheRepositoryIsIgnoredByGit) {
     std::string name = entry.path().filename().string();
     if (name == "readme.sh" || name == "home") continue;  // the test's own
     if (entry.is_directory()) name += "/";
-    auto ignored = kdgatest::RunProgram(
+    auto ignored = kdga_test::RunProgram(
         "/usr/bin/git", {"-C", KDGA_SOURCE_DIR, "check-ignore", "-q", "--no-index", name});
     EXPECT_EQ(ignored.exitCode, 0) << name << " would be an untracked file in the repository";
   }

@@ -6,9 +6,9 @@
 
 namespace {
 
-using kdgatest::Contains;
-using kdgatest::ExpectRun;
-using kdgatest::TempDir;
+using kdga_test::Contains;
+using kdga_test::ExpectRun;
+using kdga_test::TempDir;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);

@@ -92,7 +92,9 @@ TEST_F(FilledBuffer, FirstOfTwoEntriesWithTheDeliveredHandleWins) {
 
 TEST_F(FilledBuffer, FrontEntryWinsAlsoWhenTheSearchWouldStartBehindIt) {
   // After buffers_[0] at index 1 the next search would start at index 2, behind the twin.
-  const auto twin = std::make_shared<CBuffer>(buffers_[1]->Handle(), buffers_[1]->Parent());
+  const auto twin =
+      std::make_shared<CBuffer>(InternalAccess::Key(), InternalAccess::Handle(*buffers_[1]),
+                                InternalAccess::Parent(*buffers_[1]));
   Deliver({buffers_[0], buffers_[1]});
   const BufferList list = {twin, buffers_[0], buffers_[1]};
   EXPECT_EQ(stream_->GetFilledBuffer(list, event_), buffers_[0]);

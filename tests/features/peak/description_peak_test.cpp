@@ -13,6 +13,7 @@
 #include "../ZipBuilder.h"
 #include "HeapCounter.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "frame/InternalAccess.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST_P(DescriptionPeak, KeepsOneCopyBesideTheParsedOne) {
   // The plain register space holds its own copy: measured from here on.
   const std::size_t before = kdga_test::LiveHeap();
   kdga_test::ResetPeakHeap();
-  CFeatureMap map(FakePort::Handle(), port.Library(), {});
+  CFeatureMap map(KdGenericDeviceAccess::detail::InternalAccess::Key(), FakePort::Handle(),
+                  port.Library(), {});
   const std::size_t peak = kdga_test::PeakHeap() - before;
   ASSERT_EQ(map.Features().size(), 1u);
   EXPECT_EQ(map.XMLContent()->size(), kSize);  // a copy for the caller, after the measurement
