@@ -52,6 +52,11 @@ class KDGA_API CDataStream {
   // The host's buffer whose handle the next new-buffer event of cEvent carries; never waits.
   std::shared_ptr<CBuffer> GetFilledBuffer(const BufferList& buffers,
                                            const std::shared_ptr<CEvent>& cEvent);
+  // The same, waiting up to timeoutMs milliseconds inside the producer's EventGetData for the
+  // next new-buffer event; no object and no log line when none came in time.
+  std::shared_ptr<CBuffer> GetFilledBuffer(const BufferList& buffers,
+                                           const std::shared_ptr<CEvent>& cEvent,
+                                           std::uint64_t timeoutMs);
 
   KDGA_INTERNAL const std::shared_ptr<detail::DataStreamState>& State() const noexcept {
     return state_;
