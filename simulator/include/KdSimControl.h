@@ -232,6 +232,10 @@ int32_t KdSimSetFrameRate(const char* device, double framesPerSecond);  // 0: as
 int32_t KdSimSetTriggerMode(const char* device, uint8_t on);
 int32_t KdSimSoftwareTrigger(const char* device);       // one frame start in trigger mode
 int32_t KdSimForceIncompleteFrame(const char* device);  // the next delivered frame
+// Fills are written without the producer's lock. While paused (non-zero), each fill waits at its
+// start; stopping the stream waits for such a fill, so resume first. KdSimReset resumes.
+int32_t KdSimPauseFills(int32_t paused);
+uint32_t KdSimGetPausedFills(void);  // fills waiting while paused
 
 // Make an entry point (exact standard name) answer `result`: the first `skipCalls` calls run
 // normally, then `times` calls answer `result` (times 0: every call until reset). Result 0
@@ -443,6 +447,8 @@ class Control {
       Resolve(SetTriggerMode_, "KdSimSetTriggerMode");
       Resolve(SoftwareTrigger_, "KdSimSoftwareTrigger");
       Resolve(ForceIncompleteFrame_, "KdSimForceIncompleteFrame");
+      Resolve(PauseFills_, "KdSimPauseFills");
+      Resolve(GetPausedFills_, "KdSimGetPausedFills");
       Resolve(InjectResult_, "KdSimInjectResult");
       Resolve(GetCallCount_, "KdSimGetCallCount");
       Resolve(GetLastCallArgs_, "KdSimGetLastCallArgs");
@@ -508,6 +514,8 @@ class Control {
   std::int32_t ForceIncompleteFrame(const char* device = nullptr) const {
     return ForceIncompleteFrame_(device);
   }
+  std::int32_t PauseFills(bool paused) const { return PauseFills_(paused ? 1 : 0); }
+  std::uint32_t PausedFills() const { return GetPausedFills_(); }
   std::int32_t InjectResult(const char* entryPoint, std::int32_t result,
                             std::uint64_t skipCalls = 0, std::uint64_t times = 0) const {
     return InjectResult_(entryPoint, result, skipCalls, times);
@@ -595,6 +603,8 @@ class Control {
   decltype(&::KdSimSetTriggerMode) SetTriggerMode_ = nullptr;
   decltype(&::KdSimSoftwareTrigger) SoftwareTrigger_ = nullptr;
   decltype(&::KdSimForceIncompleteFrame) ForceIncompleteFrame_ = nullptr;
+  decltype(&::KdSimPauseFills) PauseFills_ = nullptr;
+  decltype(&::KdSimGetPausedFills) GetPausedFills_ = nullptr;
   decltype(&::KdSimInjectResult) InjectResult_ = nullptr;
   decltype(&::KdSimGetCallCount) GetCallCount_ = nullptr;
   decltype(&::KdSimGetLastCallArgs) GetLastCallArgs_ = nullptr;
