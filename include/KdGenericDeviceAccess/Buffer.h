@@ -46,8 +46,12 @@ class KDGA_API CBuffer {
 
   using BufferInfoFunction = std::int32_t (*)(void*, void*, std::int32_t, std::int32_t*, void*,
                                               std::size_t*);
+  using QueueFunction = std::int32_t (*)(void*, void*);
 
   BufferInfoFunction bufferInfo_ = nullptr;
+  // DSQueueBuffer as library_ answered it (nullptr: missing); Queue uses it only while the
+  // system still holds that library.
+  QueueFunction queueBuffer_ = nullptr;
   void* bufferHandle_ = nullptr;
   std::shared_ptr<detail::DataStreamState> parent_;
   // Keeps the library that bufferInfo_ points into loaded.

@@ -60,6 +60,11 @@ class KDGA_API CDataStream {
   /// noted in the log.
   std::shared_ptr<CBuffer> GetFilledBuffer(const BufferList& buffers,
                                            const std::shared_ptr<CEvent>& cEvent);
+  // The same, waiting up to timeoutMs milliseconds inside the producer's EventGetData for the
+  // next new-buffer event; no object and no log line when none came in time.
+  std::shared_ptr<CBuffer> GetFilledBuffer(const BufferList& buffers,
+                                           const std::shared_ptr<CEvent>& cEvent,
+                                           std::uint64_t timeoutMs);
 
  private:
   friend struct detail::InternalAccess;

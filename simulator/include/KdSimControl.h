@@ -104,6 +104,10 @@ int32_t KdSimSetFrameRate(const char* device, double framesPerSecond);  // 0: as
 int32_t KdSimSetTriggerMode(const char* device, uint8_t on);
 int32_t KdSimSoftwareTrigger(const char* device);       // one frame start in trigger mode
 int32_t KdSimForceIncompleteFrame(const char* device);  // the next delivered frame
+// Fills are written without the producer's lock. While paused (non-zero), each fill waits at its
+// start; stopping the stream waits for such a fill, so resume first. KdSimReset resumes.
+int32_t KdSimPauseFills(int32_t paused);
+uint32_t KdSimGetPausedFills(void);  // fills waiting while paused
 
 // Make an entry point (exact standard name) answer `result`: the first `skipCalls` calls run
 // normally, then `times` calls answer `result` (times 0: every call until reset). Result 0

@@ -41,6 +41,8 @@ class Control {
       Resolve(SetTriggerMode_, "KdSimSetTriggerMode");
       Resolve(SoftwareTrigger_, "KdSimSoftwareTrigger");
       Resolve(ForceIncompleteFrame_, "KdSimForceIncompleteFrame");
+      Resolve(PauseFills_, "KdSimPauseFills");
+      Resolve(GetPausedFills_, "KdSimGetPausedFills");
       Resolve(InjectResult_, "KdSimInjectResult");
       Resolve(GetCallCount_, "KdSimGetCallCount");
       Resolve(GetLastCallArgs_, "KdSimGetLastCallArgs");
@@ -109,6 +111,8 @@ class Control {
   std::int32_t ForceIncompleteFrame(const char* device = nullptr) const {
     return ForceIncompleteFrame_(device);
   }
+  std::int32_t PauseFills(bool paused) const { return PauseFills_(paused ? 1 : 0); }
+  std::uint32_t PausedFills() const { return GetPausedFills_(); }
   std::int32_t InjectResult(const char* entryPoint, std::int32_t result,
                             std::uint64_t skipCalls = 0, std::uint64_t times = 0) const {
     return InjectResult_(entryPoint, result, skipCalls, times);
@@ -210,6 +214,8 @@ class Control {
   decltype(&::KdSimSetTriggerMode) SetTriggerMode_ = nullptr;
   decltype(&::KdSimSoftwareTrigger) SoftwareTrigger_ = nullptr;
   decltype(&::KdSimForceIncompleteFrame) ForceIncompleteFrame_ = nullptr;
+  decltype(&::KdSimPauseFills) PauseFills_ = nullptr;
+  decltype(&::KdSimGetPausedFills) GetPausedFills_ = nullptr;
   decltype(&::KdSimInjectResult) InjectResult_ = nullptr;
   decltype(&::KdSimGetCallCount) GetCallCount_ = nullptr;
   decltype(&::KdSimGetLastCallArgs) GetLastCallArgs_ = nullptr;

@@ -23,6 +23,10 @@ std::uint64_t GetEventInfo(const EventState& event, std::int32_t command);
 // event data cannot be read. Reports as CEvent::GetNewBufferData.
 void* TakeNewBufferHandle(const EventState& event) noexcept;
 
+// The same, but the producer may wait up to timeoutMs for an event. When none came in time:
+// nullptr, `arrived` false and no line; otherwise `arrived` is true.
+void* WaitNewBufferHandle(const EventState& event, std::uint64_t timeoutMs, bool& arrived) noexcept;
+
 // The next event's raw data in a buffer of the maximum event size, or none.
 std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event,
                                                          std::uint64_t timeout);

@@ -17,6 +17,8 @@ namespace KdGenericDeviceAccess {
 
 namespace {
 
+constexpr std::string_view kFilledBufferContext = "CDataStream GetFilledBuffer";
+
 // The index of the first entry in list order carrying `handle`, or the list's size. While no
 // handle is shared by two live buffers there is at most one such entry, so the search may
 // start at `hint` and wrap around: buffers mostly come back in the order they were queued,
@@ -46,27 +48,47 @@ bool EventAvailable(CEvent& event) {
   return detail::GetEventInfo(*state, GenTL::EVENT_NUM_IN_QUEUE) != 0;
 }
 
+// The host's buffer carrying `handle`, or the notice and no object.
+[[gnu::always_inline]] inline std::shared_ptr<CBuffer> MapBufferHandle(
+    const BufferList& buffers, void* handle, std::atomic<std::size_t>& hint) {
+  const std::size_t index = FindBuffer(buffers, handle, hint.load(std::memory_order_relaxed));
+  if (index < buffers.size()) {
+    hint.store(index + 1, std::memory_order_relaxed);
+    return buffers[index];
+  }
+  // The notice names the handle by its low 32 bits.
+  const auto handleText =
+      std::to_string(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
+  detail::LogMessage("strNoBufferHandleFound", {handleText, kFilledBufferContext});
+  return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
                                                       const std::shared_ptr<CEvent>& cEvent) {
-  static constexpr std::string_view kContext = "CDataStream GetFilledBuffer";
-  return detail::RunOperation(kContext, [&]() -> std::shared_ptr<CBuffer> {
+  return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {
     if (!cEvent) throw std::invalid_argument("no event given");
     if (!EventAvailable(*cEvent)) return nullptr;
     // Registered: an unregistered event has no event available.
     void* const handle = detail::TakeNewBufferHandle(*detail::InternalAccess::State(*cEvent));
-    std::atomic<std::size_t>& hint = state_->nextFilledBuffer;
-    const std::size_t index = FindBuffer(buffers, handle, hint.load(std::memory_order_relaxed));
-    if (index < buffers.size()) {
-      hint.store(index + 1, std::memory_order_relaxed);
-      return buffers[index];
-    }
-    // The notice names the handle by its low 32 bits.
-    const auto handleText =
-        std::to_string(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
-    detail::LogMessage("strNoBufferHandleFound", {handleText, kContext});
-    return nullptr;
+    return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
+  });
+}
+
+std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
+                                                      const std::shared_ptr<CEvent>& cEvent,
+                                                      std::uint64_t timeoutMs) {
+  // Nothing to wait for: the queue is asked first, as without a timeout.
+  if (timeoutMs == 0) return GetFilledBuffer(buffers, cEvent);
+  return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {
+    if (!cEvent) throw std::invalid_argument("no event given");
+    const std::shared_ptr<detail::EventState>& state = detail::InternalAccess::State(*cEvent);
+    if (!state) throw std::invalid_argument("the event is not registered");
+    bool arrived = false;
+    void* const handle = detail::WaitNewBufferHandle(*state, timeoutMs, arrived);
+    if (!arrived) return nullptr;
+    return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
   });
 }
 

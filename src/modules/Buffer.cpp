@@ -17,6 +17,7 @@ using detail::RunOperation;
 namespace {
 
 constexpr const char* kBufferInfoName = "DSGetBufferInfo";
+constexpr const char* kQueueName = "DSQueueBuffer";
 
 // The cached DSGetBufferInfo with the name its reports carry.
 detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo function) {
@@ -25,14 +26,13 @@ detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo f
 
 // One getter: the silent neutral result without the cached entry point (the constructor
 // reported it), else one producer call. GenTL errors carry `callContext`, caught failures
-// `caughtContext`. Flattened: a getter runs once per frame, and its success path is then one
-// function with one producer call in it.
+// `caughtContext`. Each getter is flattened (kGetter): a getter runs once per frame, and its
+// success path is then one small function with one producer call in it, the texts loaded only
+// on the failure paths.
 template <InfoValue kind>
-[[gnu::flatten]] auto QueryBufferInfo(GenTL::PDSGetBufferInfo function,
-                                      const detail::DataStreamState& stream,
-                                      GenTL::BUFFER_HANDLE buffer, std::int32_t command,
-                                      std::string_view callContext,
-                                      std::string_view caughtContext) noexcept {
+auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
+                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
+                     std::string_view callContext, std::string_view caughtContext) noexcept {
   using Result = decltype(detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command,
                                                        nullptr, buffer));
   if (!function) return Result{};
@@ -59,6 +59,10 @@ CBuffer::CBuffer(detail::LibraryKey, void* bufferHandle,
     detail::ReportMissingEntryPoint(kBufferInfoName);
     // Nothing calls into the library through this buffer: no need to keep it loaded.
     library_.reset();
+  } else {
+    // The library's answer never changes while it is loaded: asking now spares Queue the
+    // lookup at every frame.
+    queueBuffer_ = detail::ResolveEntryPoint<GenTL::PDSQueueBuffer>(library_, kQueueName);
   }
   detail::AddBufferHandle(bufferHandle_);
 }
@@ -67,65 +71,65 @@ CBuffer::~CBuffer() {
   detail::RemoveBufferHandle(bufferHandle_);
 }
 
-void* CBuffer::GetMemoryPointer() {
+[[gnu::flatten]] void* CBuffer::GetMemoryPointer() {
   return QueryBufferInfo<InfoValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,
                                               GenTL::BUFFER_INFO_BASE, "CBuffer DSGetBufferInfo",
                                               "CBuffer GetMemoryPointer");
 }
 
-std::uint64_t CBuffer::GetSize() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetSize() {
   return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_SIZE, "CBuffer GetSize");
 }
 
-std::uint64_t CBuffer::GetTimeStamp() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetTimeStamp() {
   return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
                                              GenTL::BUFFER_INFO_TIMESTAMP,
                                              "CBuffer DSGetBufferInfo", "CBuffer GetTimeStamp");
 }
 
-bool CBuffer::IsQueued() {
+[[gnu::flatten]] bool CBuffer::IsQueued() {
   return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_IS_QUEUED, "CBuffer IsQueued");
 }
 
-bool CBuffer::IsAcquiring() {
+[[gnu::flatten]] bool CBuffer::IsAcquiring() {
   return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_IS_ACQUIRING, "CBuffer IsAcquiring");
 }
 
-bool CBuffer::IsIncomplete() {
+[[gnu::flatten]] bool CBuffer::IsIncomplete() {
   return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_IS_INCOMPLETE,
                                            "CBuffer IsIncomplete");
 }
 
-std::uint64_t CBuffer::GetSizeFilled() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetSizeFilled() {
   return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_SIZE_FILLED, "CBuffer GetSizeFilled");
 }
 
-std::uint64_t CBuffer::GetWidth() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetWidth() {
   return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_WIDTH, "CBuffer GetWidth");
 }
 
-std::uint64_t CBuffer::GetHeight() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetHeight() {
   return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_HEIGHT, "CBuffer GetHeight");
 }
 
-std::uint64_t CBuffer::GetXOffset() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetXOffset() {
   return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_XOFFSET, "CBuffer GetXOffset");
 }
 
-std::uint64_t CBuffer::GetYOffset() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetYOffset() {
   return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
                                            GenTL::BUFFER_INFO_YOFFSET, "CBuffer GetYOffset");
 }
 
-std::uint64_t CBuffer::GetFrameID() {
+[[gnu::flatten]] std::uint64_t CBuffer::GetFrameID() {
   return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
                                              GenTL::BUFFER_INFO_FRAMEID, "CBuffer GetFrameID");
 }
@@ -162,14 +166,17 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
   });
 }
 
-bool CBuffer::Queue() {
+[[gnu::flatten]] bool CBuffer::Queue() {
   static constexpr std::string_view kContext = "CBuffer Queue";
   return RunOperation(kContext, [&] {
     // Runs once per frame: the chain is read afresh, but normally only to learn that the
     // system still holds the library this buffer keeps loaded.
     LibraryShare current;
     const LibraryShare& library = detail::LibraryForCall(*parent_, library_, current);
-    const auto queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, "DSQueueBuffer");
+    detail::EntryPoint<GenTL::PDSQueueBuffer> queue{queueBuffer_, kQueueName};
+    if (&library != &library_ || !queueBuffer_) {
+      queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
+    }
     queue.Call(kContext, parent_->handle.load(), bufferHandle_);
     return true;
   });

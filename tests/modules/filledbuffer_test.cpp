@@ -156,4 +156,66 @@ TEST_F(FilledBuffer, NoEventIsACaughtFailure) {
   EXPECT_EQ(QueuedEvents(), 1u);
 }
 
+// The waiting form: the host's timeout goes to EventGetData, the queue is not asked first, and
+// a wait that ends empty is silent.
+TEST_F(FilledBuffer, WaitingFormPassesTheTimeoutAndWaitsForTheNextFrame) {
+  sim_.SetFrameRate(20);  // the first frame is ready 50 ms after the start
+  for (const auto& buffer : buffers_) ASSERT_TRUE(buffer->Queue());
+  ASSERT_TRUE(stream_->StartAcquisition());
+  log_->Clear();
+  sim_.ClearCallLog();
+  EXPECT_EQ(stream_->GetFilledBuffer(buffers_, event_, 10000), buffers_[0]);
+  EXPECT_EQ(sim_.CallCount("EventGetInfo"), 0u);
+  EXPECT_EQ(sim_.CallCount("EventGetData"), 1u);
+  EXPECT_EQ(sim_.LastCallArg("EventGetData", 0), 10000u);
+  EXPECT_TRUE(log_->Lines().empty());
+  EXPECT_TRUE(stream_->StopAcquisition());
+}
+
+TEST_F(FilledBuffer, WaitingFormOutcomes) {
+  struct Case {
+    const char* name;
+    std::uint64_t timeoutMs;
+    GenTL::GC_ERROR injected;  // 0: none
+    bool delivered;
+    Lines lines;  // besides the notice for handle 0 after a failed fetch
+  };
+  const Case cases[] = {
+      {"nothing came in time", 1, 0, false, {}},
+      {"the producer's timeout answer", 5000, GenTL::GC_ERR_TIMEOUT, true, {}},
+      {"a failed fetch",
+       5000,
+       GenTL::GC_ERR_ABORT,
+       true,
+       {GenTLErrorLine(-1012, "EventGetData", "CEvent GetNewBufferData"), NoBufferLine(nullptr)}},
+      // Timeout 0 is the non-waiting form: the queue is asked first.
+      {"timeout 0 on an empty queue", 0, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.delivered) Deliver({buffers_[1]});
+    if (c.injected != 0) sim_.InjectResult("EventGetData", c.injected, 0, 1);
+    sim_.ClearCallLog();
+    log_->Clear();
+    EXPECT_EQ(stream_->GetFilledBuffer(buffers_, event_, c.timeoutMs), nullptr);
+    EXPECT_EQ(Bodies(), c.lines);
+    EXPECT_EQ(sim_.CallCount("EventGetData"), c.timeoutMs == 0 ? 0u : 1u);
+    // An event the failed fetch left is still there for the next call.
+    if (c.delivered) {
+      EXPECT_EQ(stream_->GetFilledBuffer(buffers_, event_, 5000), buffers_[1]);
+    }
+  }
+}
+
+TEST_F(FilledBuffer, WaitingFormWithoutARegisteredEventIsACaughtFailure) {
+  EXPECT_EQ(stream_->GetFilledBuffer(buffers_, nullptr, 10), nullptr);
+  const auto unregistered = std::make_shared<CEvent>(nullptr);
+  EXPECT_EQ(stream_->GetFilledBuffer(buffers_, unregistered, 10), nullptr);
+  EXPECT_EQ(
+      Bodies(),
+      (Lines{CaughtFailureLine("CDataStream GetFilledBuffer", "no event given"),
+             CaughtFailureLine("CDataStream GetFilledBuffer", "the event is not registered")}));
+  EXPECT_EQ(sim_.CallCount("EventGetData"), 0u);
+}
+
 }  // namespace

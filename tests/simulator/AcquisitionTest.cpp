@@ -66,6 +66,26 @@ TEST_F(AcquisitionTest, DeliversPatternFramesInOrder) {
   ASSERT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
 }
 
+// A fill runs without the producer's lock: with one held at its start, a port read and a stream
+// query complete, and the frame arrives intact once the fill goes on; stopping afterwards puts
+// nothing back half-written.
+TEST_F(AcquisitionTest, PortReadIsNotHeldUpByAFill) {
+  ASSERT_EQ(sim.PauseFills(true), 0);
+  const auto buffers = QueueBuffers(2, 640 * 480);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return sim.PausedFills() == 1; }));
+  std::uint32_t value = 0;
+  std::size_t size = sizeof(value);
+  EXPECT_EQ(api.GCReadPort(c.dev, 0x10, &value, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(sim.StreamState().delivered, 0u);
+  EXPECT_EQ(sim.StreamState().filling, 1u);
+  ASSERT_EQ(sim.PauseFills(false), 0);
+  ASSERT_TRUE(WaitDelivered(2));
+  EXPECT_EQ(CheckFrame(buffers[0], 640, 480, KDSIM_PIXEL_MONO8), 1u);
+  EXPECT_EQ(CheckFrame(buffers[1], 640, 480, KDSIM_PIXEL_MONO8), 2u);
+  ASSERT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
+}
+
 TEST_F(AcquisitionTest, PatternFollowsTheGeometry) {
   struct Case {
     std::uint32_t w, h, pf;

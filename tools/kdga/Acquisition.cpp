@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include <KdGenericDeviceAccess/Buffer.h>
@@ -21,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 namespace kdga {
 namespace {
 
-// GetFilledBuffer never waits; between empty polls the loop sleeps this long.
-constexpr auto kPollPause = std::chrono::microseconds(200);
+// The longest single wait for a frame inside the producer: the loop still sees Ctrl-C and
+// shows progress this often while no frame comes.
+constexpr std::uint64_t kWaitSliceMs = 100;
 
 // Undoes the set-up steps in reverse order, however the loop ends.
 class Teardown {
@@ -65,8 +65,8 @@ double SecondsSince(Clock::time_point start) {
 
 AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
                           const ModuleFeatures& remote, const AcquisitionPlan& plan,
-                          const FrameHandler& handler, Progress& progress,
-                          const std::atomic<bool>& stop) {
+                          const FrameHandler& handler, const HeldFrameHandler& onHeld,
+                          Progress& progress, const std::atomic<bool>& stop) {
   AcquisitionResult result;
   result.payloadSize = PayloadSize(*stream, remote);
   if (result.payloadSize > std::numeric_limits<std::uint32_t>::max()) {
@@ -120,24 +120,36 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
   const auto started = Clock::now();
   auto lastFrame = started;
   const auto timeout = std::chrono::milliseconds(plan.timeoutMs);
+  // The buffer the handler holds back; returned to the producer when the next one is held.
+  std::shared_ptr<kda::CBuffer> held;
+  const auto queueAgain = [](kda::CBuffer& buffer) {
+    if (!buffer.Queue()) throw ToolError("cannot queue a buffer again" + std::string(kLogHint));
+  };
   while (plan.frames == 0 || result.counts.frames < plan.frames) {
     if (stop.load()) {
       result.interrupted = true;
       break;
     }
-    auto buffer = stream->GetFilledBuffer(buffers, event);
+    const auto waited = Clock::now() - lastFrame;
+    if (waited > timeout) {
+      result.timedOut = true;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - waited);
+    const std::uint64_t waitMs =
+        std::clamp<std::uint64_t>(static_cast<std::uint64_t>(left.count()), 1, kWaitSliceMs);
+    auto buffer = stream->GetFilledBuffer(buffers, event, waitMs);
     if (buffer) {
       lastFrame = Clock::now();
       ++result.counts.frames;
       bool incomplete = buffer->IsIncomplete();
       if (incomplete) ++result.counts.incomplete;
-      handler(*buffer, incomplete);
-      if (!buffer->Queue()) throw ToolError("cannot queue a buffer again" + std::string(kLogHint));
-    } else if (Clock::now() - lastFrame > timeout) {
-      result.timedOut = true;
-      break;
-    } else {
-      std::this_thread::sleep_for(kPollPause);
+      if (handler(*buffer, incomplete)) {
+        if (held) queueAgain(*held);
+        held = std::move(buffer);
+      } else {
+        queueAgain(*buffer);
+      }
     }
     double seconds = SecondsSince(started);
     if (progress.Due(seconds)) {
@@ -148,6 +160,7 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
   result.seconds = std::chrono::duration<double>(lastFrame - started).count();
   result.counts.lost = stream->GetLostFrames();
   progress.Finish(result.counts, result.seconds);
+  if (held && !result.timedOut) onHeld(*held);
   return result;
 }
 

@@ -27,16 +27,20 @@ struct AcquisitionResult {
   std::uint64_t payloadSize = 0;
 };
 
-// Called with each filled buffer before it is queued again.
-using FrameHandler = std::function<void(KdGenericDeviceAccess::CBuffer& buffer, bool incomplete)>;
+// Called with each filled buffer. True holds the buffer back from the producer until the next
+// frame that the handler holds (or the end), instead of queueing it again at once.
+using FrameHandler = std::function<bool(KdGenericDeviceAccess::CBuffer& buffer, bool incomplete)>;
+// Called once with the buffer still held when the loop ends, before the buffers are revoked;
+// not after a timeout.
+using HeldFrameHandler = std::function<void(KdGenericDeviceAccess::CBuffer& buffer)>;
 
 // The acquisition loop on an open stream: payload-size buffers, a new-buffer event, queue,
 // start (with the remote device's AcquisitionStart where it has one), polling for filled
-// buffers and queueing them again; then stop, flush, revoke and unregister, also when the
-// handler throws. Throws ToolError when the stream cannot be set up.
+// buffers (waiting inside the producer) and queueing them again; then stop, flush, revoke and
+// unregister, also when the handler throws. Throws ToolError when the stream cannot be set up.
 AcquisitionResult Acquire(const std::shared_ptr<KdGenericDeviceAccess::CDataStream>& stream,
                           const ModuleFeatures& remote, const AcquisitionPlan& plan,
-                          const FrameHandler& handler, Progress& progress,
-                          const std::atomic<bool>& stop);
+                          const FrameHandler& handler, const HeldFrameHandler& onHeld,
+                          Progress& progress, const std::atomic<bool>& stop);
 
 }  // namespace kdga

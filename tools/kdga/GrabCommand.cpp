@@ -73,40 +73,36 @@ class FrameCapture {
     }
   }
 
-  void OnFrame(kda::CBuffer& buffer, bool incomplete) {
+  // True when the buffer is to be held back as the frame written at the end.
+  bool OnFrame(kda::CBuffer& buffer, bool incomplete) {
     width_ = static_cast<std::uint32_t>(buffer.GetWidth());
     height_ = static_cast<std::uint32_t>(buffer.GetHeight());
     if (width_ == 0) width_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Width"));
     if (height_ == 0) height_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Height"));
     if (formatName_.empty()) ReadFormatFromBuffer(buffer);
-    if (!output_) return;
+    if (!output_) return false;
     if (!WritableAsPng(format_)) throw ToolError(UnsupportedFormatMessage(formatName_));
 
-    std::uint64_t available = buffer.GetSizeFilled();
-    if (available == 0) available = buffer.GetSize();
-    ImageView image{width_, height_, format_,
-                    static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
-                    static_cast<std::size_t>(available)};
-    if (!image.data) throw ToolError("the producer gave a buffer without memory");
     if (output_->EveryFrame()) {
-      WritePng(output_->FrameFile(buffer.GetFrameID()), image);
+      WritePng(output_->FrameFile(buffer.GetFrameID()), View(buffer, width_, height_));
       ++written_;
-      return;
+      return false;
     }
-    // Keep the last frame, preferring complete ones, to write when the loop is done.
-    if (incomplete && haveComplete_) return;
+    // Keep the newest frame, preferring complete ones, to write when the loop is done: its
+    // buffer stays out of the producer's queue until a newer one is kept, so nothing is copied.
+    if (incomplete && haveComplete_) return false;
     haveComplete_ = haveComplete_ || !incomplete;
-    std::size_t bytes = std::min(image.size, ImageBytes(width_, height_, *format_));
-    last_.assign(image.data, image.data + bytes);
-    lastImage_ = image;
-    lastImage_.data = last_.data();
-    lastImage_.size = last_.size();
+    heldWidth_ = width_;
+    heldHeight_ = height_;
+    return true;
   }
 
-  // Writes the kept frame of single-file output.
-  void Finish() {
-    if (!output_ || output_->EveryFrame() || !lastImage_.data) return;
-    WritePng(output_->Path(), lastImage_);
+  // Writes the held frame of single-file output.
+  void WriteHeld(kda::CBuffer& buffer) {
+    if (!output_ || output_->EveryFrame()) return;
+    ImageView image = View(buffer, heldWidth_, heldHeight_);
+    image.size = std::min(image.size, ImageBytes(heldWidth_, heldHeight_, *format_));
+    WritePng(output_->Path(), image);
     ++written_;
   }
 
@@ -125,6 +121,16 @@ class FrameCapture {
   }
 
  private:
+  ImageView View(kda::CBuffer& buffer, std::uint32_t width, std::uint32_t height) const {
+    std::uint64_t available = buffer.GetSizeFilled();
+    if (available == 0) available = buffer.GetSize();
+    ImageView image{width, height, format_,
+                    static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
+                    static_cast<std::size_t>(available)};
+    if (!image.data) throw ToolError("the producer gave a buffer without memory");
+    return image;
+  }
+
   void ReadFormatFromBuffer(kda::CBuffer& buffer) {
     auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
     if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) {
@@ -144,8 +150,8 @@ class FrameCapture {
   const PixelFormatInfo* format_ = nullptr;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
-  std::vector<std::uint8_t> last_;
-  ImageView lastImage_;
+  std::uint32_t heldWidth_ = 0;
+  std::uint32_t heldHeight_ = 0;
   bool haveComplete_ = false;
   std::uint64_t written_ = 0;
 };
@@ -200,15 +206,16 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   InterruptScope interruptScope;
   AcquisitionResult result = Acquire(
       stream, remote, plan,
-      [&capture](kda::CBuffer& buffer, bool incomplete) { capture.OnFrame(buffer, incomplete); },
-      progress, interrupted);
+      [&capture](kda::CBuffer& buffer, bool incomplete) {
+        return capture.OnFrame(buffer, incomplete);
+      },
+      [&capture](kda::CBuffer& buffer) { capture.WriteHeld(buffer); }, progress, interrupted);
   if (result.timedOut) {
     std::string grabbed = std::to_string(result.counts.frames);
     if (options.frames > 0) grabbed += " of " + std::to_string(options.frames);
     throw ToolError("no frame arrived within " + std::to_string(options.timeoutMs) + " ms (" +
                     grabbed + " frames grabbed)");
   }
-  capture.Finish();
   PrintSummary(result, capture, options.json);
   return kExitOk;
 }

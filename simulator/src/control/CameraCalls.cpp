@@ -1,9 +1,10 @@
-// Control calls for the cameras: geometry, frame rate, trigger, incomplete frames.
+// Control calls for the cameras: geometry, frame rate, trigger, incomplete frames, fill pause.
 #include <GenTL/GenTL.h>
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"
 #include "engine/CameraControl.h"
+#include "engine/Engine.h"
 
 using namespace GenTL;
 using namespace kdsim;
@@ -63,4 +64,14 @@ KDSIM_EXPORT int32_t KdSimForceIncompleteFrame(const char* device) {
       return GC_ERR_SUCCESS;
     });
   });
+}
+
+KDSIM_EXPORT int32_t KdSimPauseFills(int32_t paused) {
+  // Not under the state lock: a paused fill holds no state, and resuming must not wait.
+  PauseFills(paused != 0);
+  return GC_ERR_SUCCESS;
+}
+
+KDSIM_EXPORT uint32_t KdSimGetPausedFills(void) {
+  return PausedFills();
 }

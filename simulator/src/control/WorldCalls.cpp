@@ -7,6 +7,7 @@
 #include "KdSimControl.h"
 #include "control/RunControl.h"
 #include "core/Export.h"
+#include "engine/Engine.h"
 
 using namespace GenTL;
 using namespace kdsim;
@@ -25,6 +26,7 @@ bool IsDeviceText(std::int32_t cmd) {
 }  // namespace
 
 KDSIM_EXPORT void KdSimReset(void) {
+  PauseFills(false);  // before the reset stops the engines, which wait for a paused fill
   RunControl([](State& s) { ResetState(s); });
 }
 

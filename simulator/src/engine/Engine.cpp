@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "KdSimPattern.h"
 #include "core/State.h"
@@ -35,19 +37,62 @@ struct Geometry {
   std::uint32_t width, height, pixelFormat, offsetX, offsetY;
 };
 
-void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g) {
-  Camera& cam = st.device->model->camera;
+struct FillGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool paused = false;
+  std::uint32_t waiting = 0;
+};
+
+// Never destroyed: an engine thread may still pass it while the producer unloads.
+FillGate& Gate() {
+  static FillGate* const gate = new FillGate;
+  return *gate;
+}
+
+void PassGate() {
+  FillGate& gate = Gate();
+  std::unique_lock<std::mutex> lock(gate.mutex);
+  if (!gate.paused) return;
+  ++gate.waiting;
+  gate.opened.wait(lock, [&] { return !gate.paused; });
+  --gate.waiting;
+}
+
+// How much of the buffer the frame fills and whether it is incomplete (mutex held).
+struct FrameExtent {
+  std::size_t filled;
+  bool incomplete;
+};
+
+FrameExtent Extent(Camera& cam, const Buffer& b, const Geometry& g) {
   const std::uint64_t image = ImageSize(g.width, g.height, g.pixelFormat);
-  std::size_t filled = static_cast<std::size_t>(std::min<std::uint64_t>(b.size, image));
-  bool incomplete = b.size < image;
+  FrameExtent extent{static_cast<std::size_t>(std::min<std::uint64_t>(b.size, image)),
+                     b.size < image};
   if (cam.forceIncomplete) {
     cam.forceIncomplete = false;
-    incomplete = true;
-    filled /= 2;
+    extent.incomplete = true;
+    extent.filled /= 2;
   }
-  FillPattern(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
-  b.frame = FrameInfo{g.width, g.height,         g.pixelFormat, filled,
-                      frameId, NowNanoseconds(), incomplete,    true};
+  return extent;
+}
+
+// Writes the pattern with the state mutex released, so that port reads and other calls do not
+// wait for it. Returns with the mutex held again.
+void FillUnlocked(EngineToken& token, std::unique_lock<std::mutex>& lock, Buffer& b,
+                  std::size_t filled, std::uint64_t frameId, const Geometry& g) {
+  std::unique_lock<std::mutex> fill(token.fillMutex);
+  lock.unlock();
+  PassGate();
+  token.pattern.Fill(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
+  fill.unlock();  // before the state mutex: StopEngine takes the two in that order
+  lock.lock();
+}
+
+void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g,
+             const FrameExtent& extent) {
+  b.frame = FrameInfo{g.width, g.height,         g.pixelFormat,     extent.filled,
+                      frameId, NowNanoseconds(), extent.incomplete, true};
   b.frame.offsetX = g.offsetX;
   b.frame.offsetY = g.offsetY;
   st.filling = nullptr;
@@ -97,7 +142,10 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
     const Clock::time_point end = start + period;
     while (!token->stop && Clock::now() < end) EngineWake().wait_until(lock, end);
     if (token->stop) return;  // the stopper put the buffer back
-    Deliver(st, *b, frameId, geometry);
+    const FrameExtent extent = Extent(cam, *b, geometry);
+    FillUnlocked(*token, lock, *b, extent.filled, frameId, geometry);
+    if (token->stop) return;
+    Deliver(st, *b, frameId, geometry, extent);
     if (!paced) nextStart = Clock::now();
   }
 }
@@ -119,9 +167,26 @@ void StartEngine(Stream& stream) {
   stream.engine = std::move(token);
 }
 
+void PauseFills(bool paused) {
+  FillGate& gate = Gate();
+  {
+    const std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.paused = paused;
+  }
+  gate.opened.notify_all();
+}
+
+std::uint32_t PausedFills() {
+  FillGate& gate = Gate();
+  const std::lock_guard<std::mutex> lock(gate.mutex);
+  return gate.waiting;
+}
+
 void StopEngine(Stream& stream) {
   if (stream.engine) {
     stream.engine->stop = true;
+    // A fill in progress ends before the buffer goes back to the pool (or is freed).
+    const std::lock_guard<std::mutex> fill(stream.engine->fillMutex);
     stream.engine.reset();
   }
   if (stream.engineThread.joinable()) Sim().pendingJoins.push_back(std::move(stream.engineThread));

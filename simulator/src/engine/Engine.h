@@ -2,7 +2,11 @@
 // the input pool with the test pattern and moves them to the output queue.
 #pragma once
 
+#include <cstdint>
+#include <mutex>
+
 #include "core/Modules.h"
+#include "engine/PatternFill.h"
 
 namespace kdsim {
 
@@ -11,7 +15,16 @@ namespace kdsim {
 struct EngineToken {
   bool stop = false;
   Stream* stream = nullptr;
+  // Held by the thread while it fills a buffer without the state mutex; StopEngine takes it
+  // (mutex held) so that no fill runs on once the buffer is back in the pool or freed.
+  std::mutex fillMutex;
+  PatternFill pattern;  // the thread's own
 };
+
+// Test control: while paused, a fill waits at its start (without the state mutex).
+void PauseFills(bool paused);
+// Fills waiting at the paused gate.
+std::uint32_t PausedFills();
 
 // Mutex held. Starts the stream's thread.
 void StartEngine(Stream& stream);
