@@ -209,7 +209,7 @@ TEST_F(FilledBuffer, WaitingFormOutcomes) {
 
 TEST_F(FilledBuffer, WaitingFormWithoutARegisteredEventIsACaughtFailure) {
   EXPECT_EQ(stream_->GetFilledBuffer(buffers_, nullptr, 10), nullptr);
-  const auto unregistered = std::make_shared<CEvent>(nullptr);
+  const auto unregistered = std::make_shared<CEvent>(InternalAccess::Key(), nullptr);
   EXPECT_EQ(stream_->GetFilledBuffer(buffers_, unregistered, 10), nullptr);
   EXPECT_EQ(
       Bodies(),

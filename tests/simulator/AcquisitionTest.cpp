@@ -73,7 +73,7 @@ TEST_F(AcquisitionTest, PortReadIsNotHeldUpByAFill) {
   ASSERT_EQ(sim.PauseFills(true), 0);
   const auto buffers = QueueBuffers(2, 640 * 480);
   Start();
-  ASSERT_TRUE(WaitFor([&] { return sim.PausedFills() == 1; }));
+  ASSERT_TRUE(Eventually([&] { return sim.PausedFills() == 1; }));
   std::uint32_t value = 0;
   std::size_t size = sizeof(value);
   EXPECT_EQ(api.GCReadPort(c.dev, 0x10, &value, &size), GC_ERR_SUCCESS);

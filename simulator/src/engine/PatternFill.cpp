@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "KdSimControl.h"
+#include "KdSimPattern.h"
 
 namespace kdsim {
 namespace {
