@@ -19,15 +19,10 @@ void WriteSamples(const std::uint16_t* samples, std::size_t count, unsigned bits
       for (std::size_t i = 0; i < count; ++i)
         out[i] = static_cast<std::uint8_t>(samples[i] >> (bits - 8));
       return;
-    case CImageTarget::MONO16: {
-      std::uint16_t aligned[kChunk];
-      for (std::size_t i = 0; i < count; ++i) {
-        aligned[i] = static_cast<std::uint16_t>(samples[i] << (16 - bits));
-      }
-      // The host's memory need not be 2-byte aligned.
-      std::memcpy(out, aligned, count * 2);
+    case CImageTarget::MONO16:
+      // Unpacked already aligned to the top bit; the host's memory need not be 2-byte aligned.
+      std::memcpy(out, samples, count * 2);
       return;
-    }
     case CImageTarget::RGB8:
       for (std::size_t i = 0; i < count; ++i) {
         const auto grey = static_cast<std::uint8_t>(samples[i] >> (bits - 8));
@@ -58,10 +53,16 @@ void ConvertGrey(const SourceImage& source, CImageTarget target, std::uint8_t* o
       continue;
     }
     PixelRun run = source.Line(y);
+    const unsigned shift = target == CImageTarget::MONO16 ? 16 - bits : 0;
+    if (target == CImageTarget::MONO16 && reinterpret_cast<std::uintptr_t>(out) % 2 == 0) {
+      // Straight into the host's memory when it is aligned for 16-bit samples.
+      UnpackSamples(entry, run, source.width, reinterpret_cast<std::uint16_t*>(out), shift);
+      continue;
+    }
     std::uint16_t samples[kChunk];
     for (std::size_t x = 0; x < source.width; x += kChunk) {
       const std::size_t count = std::min(kChunk, source.width - x);
-      UnpackSamples(entry, run, count, samples);
+      UnpackSamples(entry, run, count, samples, shift);
       WriteSamples(samples, count, bits, target, out + x * pixelBytes);
       run.first += count;
     }

@@ -1,5 +1,7 @@
 #include "image/SampleUnpack.h"
 
+#include <cstring>
+
 namespace KdGenericDeviceAccess::detail {
 namespace {
 
@@ -25,71 +27,87 @@ std::uint16_t GigESample(const std::uint8_t* base, std::uint64_t index, unsigned
 }
 
 void UnpackUnpacked(const PixelFormatEntry& entry, PixelRun run, std::size_t count,
-                    std::uint16_t* out) noexcept {
+                    std::uint16_t* out, unsigned shift) noexcept {
   if (entry.info.bitsPerPixel == 8) {
     const std::uint8_t* in = run.base + run.first;
-    for (std::size_t i = 0; i < count; ++i) out[i] = in[i];
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint16_t>(in[i] << shift);
     return;
   }
   const std::uint8_t* in = run.base + run.first * 2;
-  const std::uint16_t mask = static_cast<std::uint16_t>((1u << entry.layout.sampleBits) - 1);
+  const unsigned mask = (1u << entry.layout.sampleBits) - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<std::uint16_t>((in[2 * i] | (in[2 * i + 1] << 8)) & mask);
+    out[i] = static_cast<std::uint16_t>(((in[2 * i] | (in[2 * i + 1] << 8)) & mask) << shift);
   }
 }
 
-// Whole groups of four 10-bit samples in five bytes, from a group boundary.
-void Unpack10pGroups(const std::uint8_t* in, std::size_t groups, std::uint16_t* out) noexcept {
-  for (std::size_t g = 0; g < groups; ++g, in += 5, out += 4) {
-    out[0] = static_cast<std::uint16_t>(in[0] | ((in[1] & 0x03) << 8));
-    out[1] = static_cast<std::uint16_t>((in[1] >> 2) | ((in[2] & 0x0F) << 6));
-    out[2] = static_cast<std::uint16_t>((in[2] >> 4) | ((in[3] & 0x3F) << 4));
-    out[3] = static_cast<std::uint16_t>((in[3] >> 6) | (in[4] << 2));
+// Groups of four samples of kBits (10 or 12) in kBits / 2 bytes, from a group boundary. All
+// but the last groups are read with one 8-byte load each, which never reaches past the run.
+// Constant shifts: a shift by a register value costs a serialising move per sample.
+template <unsigned kBits, unsigned kShift>
+void UnpackLsbGroups(const std::uint8_t* in, std::size_t groups, std::uint16_t* out) noexcept {
+  constexpr std::size_t kGroupBytes = kBits / 2;
+  constexpr std::uint64_t kMask = (1u << kBits) - 1;
+  const std::size_t loaded = groups * kGroupBytes >= 8 ? groups - 8 / kGroupBytes : 0;
+  std::size_t g = 0;
+  for (; g < loaded; ++g, in += kGroupBytes, out += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);  // little-endian host
+    const std::uint64_t samples = ((word & kMask) << kShift) |
+                                  (((word >> kBits) & kMask) << (16 + kShift)) |
+                                  (((word >> 2 * kBits) & kMask) << (32 + kShift)) |
+                                  (((word >> 3 * kBits) & kMask) << (48 + kShift));
+    std::memcpy(out, &samples, 8);
+  }
+  for (; g < groups; ++g, in += kGroupBytes, out += 4) {
+    for (unsigned k = 0; k < 4; ++k) {
+      out[k] = static_cast<std::uint16_t>(LsbSample(in, k, kBits) << kShift);
+    }
   }
 }
 
-// Whole groups of two 12-bit samples in three bytes, from a group boundary.
-void Unpack12pGroups(const std::uint8_t* in, std::size_t groups, std::uint16_t* out) noexcept {
-  for (std::size_t g = 0; g < groups; ++g, in += 3, out += 2) {
-    out[0] = static_cast<std::uint16_t>(in[0] | ((in[1] & 0x0F) << 8));
-    out[1] = static_cast<std::uint16_t>((in[1] >> 4) | (in[2] << 4));
-  }
+void UnpackLsbGroups(const std::uint8_t* in, std::size_t groups, unsigned bits, unsigned shift,
+                     std::uint16_t* out) noexcept {
+  using Groups = void (*)(const std::uint8_t*, std::size_t, std::uint16_t*) noexcept;
+  // By bits (10, 12) and whether the samples are aligned to the top bit.
+  static constexpr Groups kGroups[2][2] = {{UnpackLsbGroups<10, 0>, UnpackLsbGroups<10, 6>},
+                                           {UnpackLsbGroups<12, 0>, UnpackLsbGroups<12, 4>}};
+  kGroups[bits == 12][shift != 0](in, groups, out);
 }
 
-void UnpackLsb(const PixelFormatEntry& entry, PixelRun run, std::size_t count,
-               std::uint16_t* out) noexcept {
+void UnpackLsb(const PixelFormatEntry& entry, PixelRun run, std::size_t count, std::uint16_t* out,
+               unsigned shift) noexcept {
   const unsigned bits = entry.layout.sampleBits;
-  const unsigned groupSamples = bits == 10 ? 4 : 2;
   std::size_t i = 0;
   // Single samples up to a group boundary, whole groups, then the single samples left.
-  for (; i < count && (run.first + i) % groupSamples != 0; ++i) {
-    out[i] = LsbSample(run.base, run.first + i, bits);
+  for (; i < count && (run.first + i) % 4 != 0; ++i) {
+    out[i] = static_cast<std::uint16_t>(LsbSample(run.base, run.first + i, bits) << shift);
   }
-  const std::size_t groups = (count - i) / groupSamples;
-  const std::uint8_t* groupStart = run.base + (run.first + i) * bits / 8;
-  if (bits == 10) Unpack10pGroups(groupStart, groups, out + i);
-  if (bits == 12) Unpack12pGroups(groupStart, groups, out + i);
-  for (i += groups * groupSamples; i < count; ++i)
-    out[i] = LsbSample(run.base, run.first + i, bits);
+  const std::size_t groups = (count - i) / 4;
+  UnpackLsbGroups(run.base + (run.first + i) * bits / 8, groups, bits, shift, out + i);
+  for (i += groups * 4; i < count; ++i) {
+    out[i] = static_cast<std::uint16_t>(LsbSample(run.base, run.first + i, bits) << shift);
+  }
 }
 
-void UnpackGigE(const PixelFormatEntry& entry, PixelRun run, std::size_t count,
-                std::uint16_t* out) noexcept {
+void UnpackGigE(const PixelFormatEntry& entry, PixelRun run, std::size_t count, std::uint16_t* out,
+                unsigned shift) noexcept {
   const unsigned bits = entry.layout.sampleBits;
-  for (std::size_t i = 0; i < count; ++i) out[i] = GigESample(run.base, run.first + i, bits);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<std::uint16_t>(GigESample(run.base, run.first + i, bits) << shift);
+  }
 }
 
 }  // namespace
 
 void UnpackSamples(const PixelFormatEntry& entry, PixelRun run, std::size_t count,
-                   std::uint16_t* out) noexcept {
+                   std::uint16_t* out, unsigned shift) noexcept {
   switch (entry.info.packing) {
     case CPixelPacking::PACKED_LSB:
-      return UnpackLsb(entry, run, count, out);
+      return UnpackLsb(entry, run, count, out, shift);
     case CPixelPacking::PACKED_GIGE:
-      return UnpackGigE(entry, run, count, out);
+      return UnpackGigE(entry, run, count, out, shift);
     default:
-      return UnpackUnpacked(entry, run, count, out);
+      return UnpackUnpacked(entry, run, count, out, shift);
   }
 }
 

@@ -9,8 +9,9 @@
 
 namespace KdGenericDeviceAccess::detail {
 
-// Writes `count` samples of the run to `out`, each the raw value of its `sampleBits` bits.
+// Writes `count` samples of the run to `out`, each the value of its `sampleBits` bits
+// shifted left by `shift` (0 for the raw value).
 void UnpackSamples(const PixelFormatEntry& entry, PixelRun run, std::size_t count,
-                   std::uint16_t* out) noexcept;
+                   std::uint16_t* out, unsigned shift = 0) noexcept;
 
 }  // namespace KdGenericDeviceAccess::detail
