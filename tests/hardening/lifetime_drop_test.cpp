@@ -17,8 +17,10 @@ TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
   log_->Clear();
   EXPECT_EQ(temperature->GetName(), "DeviceTemperature");
   (void)temperature->GetFloatValue();
-  EXPECT_EQ(Bodies(), Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort",
-                                           "CTransportLayer Read")});
+  EXPECT_EQ(
+      Bodies(),
+      (Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort", "CTransportLayer Read"),
+             CaughtFailureLine("CFeature GetFloatValue", "std::exception")}));
   const auto current = Find(tree_.device->RemoteFeatureMap(), "DeviceTemperature");
   ASSERT_NE(current, nullptr);
   EXPECT_GT(current->GetFloatValue(), 0.0);
