@@ -32,6 +32,9 @@ struct SystemState {
 
   const std::string path;
   std::atomic<GenTL::TL_HANDLE> tlHandle{nullptr};
+  // Whether the interface list was filled from the producer since the last Open: until it
+  // is, the update's changed flag is not trusted (producers that never write it exist).
+  std::atomic<bool> interfacesFetched{false};
 
  private:
   LibraryShare library_;  // accessed only through the atomic shared_ptr functions

@@ -40,6 +40,7 @@ bool CSystem::Open(StringMapping xmlTransformation) {
     initLib.Call("CSystem ctor for file " + state_->path);
 
     state_->tlHandle = nullptr;
+    state_->interfacesFetched = false;
     std::atomic_store(&interfaces_, std::make_shared<InterfaceList>());
 
     const auto tlOpen = RequireEntryPoint<GenTL::PTLOpen>(library, "TLOpen");
@@ -80,10 +81,12 @@ bool CSystem::UpdateInterfaces(std::uint64_t timeout) {
     const bool rebuilt = detail::UpdateChildList(
         library, state_->tlHandle.load(),
         {"TLUpdateInterfaceList", "TLGetNumInterfaces", "TLGetInterfaceID"},
-        detail::WhenListUnchanged::kStop, timeout, kContext, *interfaces,
-        [&](const std::string& id) {
+        state_->interfacesFetched ? detail::WhenListUnchanged::kStop
+                                  : detail::WhenListUnchanged::kRebuild,
+        timeout, kContext, *interfaces, [&](const std::string& id) {
           return std::make_shared<CInterface>(std::make_shared<detail::InterfaceState>(id, state_));
         });
+    if (rebuilt) state_->interfacesFetched = true;
     // Only a producer that answers before GCInitLib succeeded gets here without a list.
     if (rebuilt && firstList) std::atomic_store(&interfaces_, interfaces);
     return rebuilt;
