@@ -44,7 +44,7 @@ void* CEvent::GetNewBufferData() {
     GenTL::EVENT_NEW_BUFFER_DATA record{};
     std::size_t size = sizeof(record);
     // Timeout 0: takes a queued event, never waits for one.
-    getData.Call(kContext, event.eventHandle, &record, &size, std::uint64_t{0});
+    getData.Call(kContext, event.Handle(), &record, &size, std::uint64_t{0});
     return record.BufferHandle;
   });
 }

@@ -6,6 +6,7 @@
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ChildRelease.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
@@ -39,8 +40,7 @@ bool CDevice::Open(std::int32_t accessMode, StringMapping xmlTransformation,
 
     const auto openDevice = RequireEntryPoint<GenTL::PIFOpenDevice>(library, "IFOpenDevice");
     GenTL::DEV_HANDLE device = nullptr;
-    error = openDevice.function(state_->interface->handle.load(), state_->id.c_str(), accessMode,
-                                &device);
+    error = openDevice.function(state_->InterfaceHandle(), state_->id.c_str(), accessMode, &device);
     if (error != GenTL::GC_ERR_SUCCESS) detail::FailGenTLError(error, openDevice.name, kContext);
     state_->handle = device;
 
@@ -69,7 +69,7 @@ void CDevice::EnumerateDataStreams() {
   RunOperation("CDevice GetDataStreams", [&] {
     dataStreams_.clear();
     const LibraryShare library = state_->Library();
-    GenTL::DEV_HANDLE device = state_->handle.load();
+    GenTL::DEV_HANDLE device = state_->Handle();
 
     const auto getCount =
         RequireEntryPoint<GenTL::PDevGetNumDataStreams>(library, "DevGetNumDataStreams");
@@ -89,7 +89,9 @@ void CDevice::EnumerateDataStreams() {
 bool CDevice::Close() {
   static constexpr std::string_view kContext = "CDevice Close";
   return RunOperation(kContext, [&] {
-    detail::CloseModule<GenTL::PDevClose>(state_->Library(), "DevClose", kContext, state_->handle);
+    // The producer frees the streams with their device: they are released first.
+    detail::CloseStreamsForDevice(dataStreams_, kContext);
+    detail::CloseChildModule<GenTL::PDevClose>(*state_, "DevClose", kContext, state_->handle);
     state_->remotePortHandle = nullptr;
     return true;
   });

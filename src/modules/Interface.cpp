@@ -1,7 +1,9 @@
 #include "KdGenericDeviceAccess/Interface.h"
 
+#include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ChildRelease.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
@@ -20,7 +22,7 @@ std::optional<std::string> QueryInterfaceText(const detail::InterfaceState& stat
     const LibraryShare library = state.Library();
     const auto getInfo =
         RequireEntryPoint<GenTL::PTLGetInterfaceInfo>(library, "TLGetInterfaceInfo");
-    return detail::QueryInfoString(getInfo, context, command, state.system->tlHandle.load(),
+    return detail::QueryInfoString(getInfo, context, command, state.SystemHandle(),
                                    state.id.c_str());
   });
 }
@@ -49,8 +51,9 @@ bool CInterface::Open(StringMapping xmlTransformation) {
   return RunOperation(kContext, [&] {
     const LibraryShare library = state_->Library();
     const GenTL::IF_HANDLE handle = detail::OpenChildModule<GenTL::PTLOpenInterface>(
-        library, "TLOpenInterface", kContext, state_->system->tlHandle.load(), state_->id,
-        state_->handle);
+        library, "TLOpenInterface", kContext, state_->SystemHandle(), state_->id, state_->handle);
+    // Devices kept in the list reach the producer again through the new handle.
+    for (const auto& device : devices_) device->State()->closedWithInterface = false;
     detail::PublishFeatureMap(featureMap_, handle, library, std::move(xmlTransformation),
                               "Interface");
     return true;
@@ -60,7 +63,9 @@ bool CInterface::Open(StringMapping xmlTransformation) {
 bool CInterface::Close() {
   static constexpr std::string_view kContext = "CInterface Close";
   return RunOperation(kContext, [&] {
-    detail::CloseModule<GenTL::PIFClose>(state_->Library(), "IFClose", kContext, state_->handle);
+    // The producer frees the devices with their interface: they are closed first.
+    detail::CloseDevicesForInterface(devices_);
+    detail::CloseChildModule<GenTL::PIFClose>(*state_, "IFClose", kContext, state_->handle);
     return true;
   });
 }

@@ -12,7 +12,7 @@ bool CInterface::UpdateDevices(std::uint64_t timeout) {
     const detail::LibraryShare library = state_->Library();
     // The changed flag is not used: the list is rebuilt on every successful update.
     return detail::UpdateChildList(
-        library, state_->handle.load(), {"IFUpdateDeviceList", "IFGetNumDevices", "IFGetDeviceID"},
+        library, state_->Handle(), {"IFUpdateDeviceList", "IFGetNumDevices", "IFGetDeviceID"},
         detail::WhenListUnchanged::kRebuild, timeout, kContext, devices_,
         [&](const std::string& id) {
           return std::make_shared<CDevice>(std::make_shared<detail::DeviceState>(id, state_));

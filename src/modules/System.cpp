@@ -3,6 +3,7 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/Interface.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ChildRelease.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 #include "modules/ProducerInfo.h"
@@ -61,6 +62,9 @@ bool CSystem::Close() {
       "CSystem Close",
       [&] {
         const LibraryShare library = state_->Library();
+        // The producer frees the interfaces with the transport layer: they are closed first.
+        if (const auto interfaces = std::atomic_load(&interfaces_))
+          detail::CloseInterfacesForSystem(*interfaces);
         const auto tlClose = RequireEntryPoint<GenTL::PTLClose>(library, "TLClose");
         tlClose.Call(kCallContext, state_->tlHandle.load());
         const auto closeLib = RequireEntryPoint<GenTL::PGCCloseLib>(library, "GCCloseLib");

@@ -211,12 +211,15 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
   caller.join();
   // While the system closes, the producer refuses handles it has closed (-1006), then answers
   // as uninitialised (-1002); after that the parent chain finds no library. A refused feature
-  // read is reported by its feature in turn.
+  // read is reported by its feature in turn; a stream or buffer used while the system closes
+  // the tree reports that it was closed with its device.
   for (const std::string& line : Bodies()) {
-    const bool expected = line.rfind("Could not find the procedure", 0) == 0 ||
-                          line == CaughtFailureLine("CFeature GetFloatValue", "std::exception") ||
-                          line.rfind("Error '-1006' after execution", 0) == 0 ||
-                          line.rfind("Error '-1002' after execution", 0) == 0;
+    const bool expected =
+        line.rfind("Could not find the procedure", 0) == 0 ||
+        line.find("error is 'the data stream was closed with its device") != std::string::npos ||
+        line == CaughtFailureLine("CFeature GetFloatValue", "std::exception") ||
+        line.rfind("Error '-1006' after execution", 0) == 0 ||
+        line.rfind("Error '-1002' after execution", 0) == 0;
     EXPECT_TRUE(expected) << line;
   }
 }
