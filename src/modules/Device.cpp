@@ -97,6 +97,10 @@ bool CDevice::Close() {
   });
 }
 
+bool CDevice::IsOpen() const noexcept {
+  return state_->handle.load() != nullptr && !state_->closedWithInterface;
+}
+
 const DataStreamList& CDevice::Datastreams() const noexcept {
   return dataStreams_;
 }

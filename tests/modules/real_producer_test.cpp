@@ -34,5 +34,21 @@ TEST_F(RealProducerTest, ChangedFlagNeverWrittenStillFillsTheListOnce) {
   EXPECT_EQ(IDs(*system->Interfaces()), std::vector<std::string>{"SimIF0"});
 }
 
+// A host (the tool among them) closes a device after a failed Open only when the producer
+// opened it: a device the producer refused has no handle to close.
+TEST_F(RealProducerTest, IsOpenTellsWhetherAFailedOpenLeftTheDeviceOpen) {
+  OpenTree(OpenUpTo::kInterface);
+  std::int32_t error = 0;
+  sim_.InjectResult("IFOpenDevice", GenTL::GC_ERR_ACCESS_DENIED, 0, 1);
+  EXPECT_FALSE(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error));
+  EXPECT_FALSE(tree_.device->IsOpen());
+
+  sim_.InjectResult("DevGetPort", GenTL::GC_ERR_ERROR, 0, 1);
+  EXPECT_FALSE(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error));
+  EXPECT_TRUE(tree_.device->IsOpen());
+  EXPECT_TRUE(tree_.device->Close());
+  EXPECT_FALSE(tree_.device->IsOpen());
+}
+
 }  // namespace
 }  // namespace kdga_test

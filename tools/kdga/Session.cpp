@@ -118,8 +118,9 @@ void Session::OpenDevice(const std::shared_ptr<kda::CDevice>& device, DeviceUse 
       OnClose([device] { device->Close(); });
       return;
     }
-    // Open may fail after the producer opened the device (a missing remote port, say).
-    device->Close();
+    // Open may fail after the producer opened the device (a missing remote port, say); a
+    // device the producer did not open is not closed, which would hand it a null handle.
+    if (device->IsOpen()) device->Close();
   }
   throw ToolError("cannot open the device '" + device->GetID() + "' (GenTL error " +
                   std::to_string(error) + ")" + kLogHint);
