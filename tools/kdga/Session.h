@@ -37,7 +37,8 @@ class Session {
   // Opens the interface (once per session) and enumerates its devices. False when it cannot.
   bool OpenInterface(const std::shared_ptr<KdGenericDeviceAccess::CInterface>& interface);
 
-  // The device named by `id` (its ID, serial number or user-defined name) or the first device
+  // The device named by `id` (its ID, serial number or user-defined name; for a device whose
+  // producer gives no user-defined name, its remote DeviceUserID) or the first device
   // of the first interface that has one. Throws ToolError when there is none.
   DeviceChoice FindDevice(const std::optional<std::string>& id);
   // Opens the device for the given use; throws ToolError when the producer refuses.
