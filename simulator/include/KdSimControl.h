@@ -318,8 +318,9 @@ void KdSimClearLies(void);
 //   EVENT_INVALID_HANDLE  GCRegisterEvent of an unsupported type answers GC_ERR_INVALID_HANDLE.
 //   CHANGED_UNWRITTEN  TLUpdateInterfaceList and IFUpdateDeviceList update their lists but
 //                   never write the changed flag.
-//   READS_NEED_STREAM  reading the remote device's payload size register answers GC_ERR_ERROR
-//                   while no data stream of the device is open.
+//   READS_NEED_STREAM  reading the remote device's image size registers (width, height, pixel
+//                   format, payload size) answers GC_ERR_ERROR while no data stream of the
+//                   device is open.
 // (DevClose freeing the device's streams is the producer's default behaviour, see above.)
 // KdSimSetQuirk returns 0, or GC_ERR_INVALID_PARAMETER for an unknown quirk.
 enum {
