@@ -56,6 +56,10 @@ bool CDataStream::Close() {
   static constexpr std::string_view kContext = "CDataStream Close";
   return RunOperation(kContext, [&] {
     detail::CloseChildModule<GenTL::PDSClose>(*state_, "DSClose", kContext, state_->handle);
+    // The producer released the stream's buffers and events with it.
+    std::lock_guard<std::mutex> lock(state_->registryMutex);
+    state_->announcedBuffers.clear();
+    state_->registeredEvents.clear();
     return true;
   });
 }

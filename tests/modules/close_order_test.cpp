@@ -63,7 +63,7 @@ TEST_F(CloseOrderTest, DeviceCloseReleasesItsGrabbingStreamFirst) {
             (std::vector<std::uint64_t>(8, 0)));
 }
 
-// A stream the host closed itself is left alone; the device closes with one call.
+// A stream the host closed itself is left alone: the device closes with one call.
 TEST_F(CloseOrderTest, DeviceCloseLeavesClosedStreamsAlone) {
   OpenTree(OpenUpTo::kStream);
   ASSERT_TRUE(tree_.stream->Close());
@@ -71,6 +71,22 @@ TEST_F(CloseOrderTest, DeviceCloseLeavesClosedStreamsAlone) {
   EXPECT_TRUE(tree_.device->Close());
   EXPECT_EQ(Counts({"DSGetInfo", "DSFlushQueue", "DSClose", "DevClose"}),
             (std::vector<std::uint64_t>{0, 0, 0, 1}));
+  EXPECT_EQ(Bodies(), Lines{});
+}
+
+// The host's own Close released the stream's buffers and events at the producer: reopened, the
+// stream has none of them to release.
+TEST_F(CloseOrderTest, StreamReopenedByTheHostReleasesOnlyWhatItHasNow) {
+  OpenTree(OpenUpTo::kStream);
+  ASSERT_NE(tree_.stream->CreateBuffer(640 * 480), nullptr);
+  ASSERT_NE(CEventManager::RegisterEvent(tree_.stream, GenTL::EVENT_NEW_BUFFER), nullptr);
+  ASSERT_TRUE(tree_.stream->Close());
+  ASSERT_TRUE(tree_.stream->Open());
+  sim_.ClearCallLog();
+  log_->Clear();
+  EXPECT_TRUE(tree_.device->Close());
+  EXPECT_EQ(Counts({"DSRevokeBuffer", "GCUnregisterEvent", "DSClose", "DevClose"}),
+            (std::vector<std::uint64_t>{0, 0, 1, 1}));
   EXPECT_EQ(Bodies(), Lines{});
 }
 
