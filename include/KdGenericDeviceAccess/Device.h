@@ -28,6 +28,9 @@ class KDGA_API CDevice {
   bool Open(std::int32_t accessMode, StringMapping xmlTransformation,
             StringMapping xmlTransformationRemoteDevice, std::int32_t& error);
   bool Close();
+  /// Whether the producer has the device open for this object: after a successful IFOpenDevice
+  /// (also when a later step of Open failed) and until a successful Close. Asks no producer.
+  bool IsOpen() const noexcept;
   /// A DeviceAccessStatus value; 0 (unknown) on failure.
   std::int32_t GetAccessStatus();
   std::optional<std::string> GetVendor();

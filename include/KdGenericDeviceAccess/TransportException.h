@@ -7,9 +7,9 @@
 
 namespace KdGenericDeviceAccess {
 
-/// Raised by the port adapter when a register write to a module port fails. The text names
-/// the failed port operation ("Write") and is not part of what(); hosts see it only inside
-/// the engine, never from a library call.
+/// Raised by the port adapter when a register read or write on a module port fails. The text
+/// names the failed port operation ("Read" or "Write") and is not part of what(); hosts see it
+/// only inside the engine, never from a library call.
 class KDGA_API CTransportException : public std::exception {
  public:
   explicit CTransportException(std::string text);

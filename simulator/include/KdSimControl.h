@@ -191,6 +191,34 @@ enum {
 int32_t KdSimSetLie(const char* entryPoint, int32_t infoCmd, int32_t lie, uint64_t amount);
 void KdSimClearLies(void);
 
+// Real-producer quirks: behaviours that GenTL allows or that producers in the field show, each
+// switched on and off on its own (all off after KdSimReset).
+//   URL_LOWER_HEX   local description URLs in lower-case hexadecimal with a query after the
+//                   length ("local:<stem>.xml;100000;<len>?SchemaVersion=1.0.0"); the URL's
+//                   size counts one NUL more than the text has.
+//   INFO_TRUNCATES  an info query with a buffer too small for the value writes what fits (a
+//                   text without its NUL), leaves the given size and succeeds.
+//   EVENT_DATA_DROPS  EventGetData with a buffer too small for the event answers
+//                   GC_ERR_BUFFER_TOO_SMALL and removes the event all the same.
+//   EVENT_INVALID_HANDLE  GCRegisterEvent of an unsupported type answers GC_ERR_INVALID_HANDLE.
+//   CHANGED_UNWRITTEN  TLUpdateInterfaceList and IFUpdateDeviceList update their lists but
+//                   never write the changed flag.
+//   READS_NEED_STREAM  reading the remote device's image size registers (width, height, pixel
+//                   format, payload size) answers GC_ERR_ERROR while no data stream of the
+//                   device is open.
+// (DevClose freeing the device's streams is the producer's default behaviour, see above.)
+// KdSimSetQuirk returns 0, or GC_ERR_INVALID_PARAMETER for an unknown quirk.
+enum {
+  KDSIM_QUIRK_URL_LOWER_HEX = 0,
+  KDSIM_QUIRK_INFO_TRUNCATES = 1,
+  KDSIM_QUIRK_EVENT_DATA_DROPS = 2,
+  KDSIM_QUIRK_EVENT_INVALID_HANDLE = 3,
+  KDSIM_QUIRK_CHANGED_UNWRITTEN = 4,
+  KDSIM_QUIRK_READS_NEED_STREAM = 5,
+  KDSIM_QUIRK_COUNT = 6,
+};
+int32_t KdSimSetQuirk(int32_t quirk, uint8_t on);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -1,6 +1,10 @@
 #include "KdGenericDeviceAccess/EventManager.h"
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/DataStream.h"
@@ -21,14 +25,30 @@ namespace {
 
 constexpr std::string_view kRegisterContext = "CEventManager RegisterEvent";
 
-// Registers on the module handle as it is now; a module that is not open gives 0, whose
-// refusal the registration reports.
-std::shared_ptr<CEvent> RegisterOn(detail::LibraryShare library, void* sourceHandle,
-                                   std::int32_t eventType) {
-  auto event = std::make_shared<CEvent>(
-      detail::InternalAccess::Key(),
-      std::make_shared<detail::EventState>(eventType, std::move(library), sourceHandle));
-  if (!detail::InitializeEvent(*detail::InternalAccess::State(*event))) return nullptr;
+// The module an event is registered on: the library, the module handle as it is now (a module
+// that is not open gives 0, whose refusal the registration reports) and, for a stream or one
+// of its buffers, the stream, whose device may close it.
+struct Source {
+  detail::LibraryShare library;
+  void* handle;
+  std::shared_ptr<detail::DataStreamState> stream;
+  // Raises when the module's parent closed it; asked only while the library is loaded, so
+  // that a system that is gone reports its missing entry points as every other call does.
+  std::function<void()> requireOpen;
+};
+
+std::shared_ptr<CEvent> RegisterOn(Source source, std::int32_t eventType, bool onStream) {
+  if (source.library && source.requireOpen) source.requireOpen();
+  auto state =
+      std::make_shared<detail::EventState>(eventType, std::move(source.library), source.handle);
+  state->stream = std::move(source.stream);
+  auto event = std::make_shared<CEvent>(detail::InternalAccess::Key(), state);
+  if (!detail::InitializeEvent(*state)) return nullptr;
+  // The device unregisters what is still registered on a stream before closing it.
+  if (onStream) {
+    std::lock_guard<std::mutex> lock(state->stream->registryMutex);
+    state->stream->registeredEvents.push_back(state);
+  }
   return event;
 }
 
@@ -38,8 +58,7 @@ std::shared_ptr<CEvent> Register(const std::shared_ptr<Module>& object, std::int
                                  Select&& selectSource) {
   if (!object) return nullptr;
   return RunOperation(kRegisterContext, [&] {
-    const auto [library, sourceHandle] = selectSource(*object);
-    return RegisterOn(library, sourceHandle, eventType);
+    return RegisterOn(selectSource(*object), eventType, std::is_same_v<Module, CDataStream>);
   });
 }
 
@@ -49,23 +68,23 @@ bool IsRemoteDeviceEvent(std::int32_t eventType) {
          eventType == GenTL::EVENT_REMOTE_DEVICE;
 }
 
-using Source = std::pair<detail::LibraryShare, void*>;
-
 }  // namespace
 
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CBuffer>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CBuffer& buffer) {
-    return Source{detail::InternalAccess::Parent(buffer)->Library(),
-                  detail::InternalAccess::Handle(buffer)};
+    const auto& stream = detail::InternalAccess::Parent(buffer);
+    return Source{stream->Library(), detail::InternalAccess::Handle(buffer), stream,
+                  [&stream] { stream->RequireNotClosedWithParent(); }};
   });
 }
 
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CDataStream>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CDataStream& stream) {
-    return Source{detail::InternalAccess::State(stream)->Library(),
-                  detail::InternalAccess::State(stream)->handle.load()};
+    const auto& state = detail::InternalAccess::State(stream);
+    return Source{state->Library(), state->handle.load(), state,
+                  [&state] { state->RequireNotClosedWithParent(); }};
   });
 }
 
@@ -73,16 +92,19 @@ std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CDevi
                                                      std::int32_t eventType) {
   return Register(object, eventType, [eventType](const CDevice& device) {
     const auto& state = *detail::InternalAccess::State(device);
-    return Source{state.Library(), IsRemoteDeviceEvent(eventType) ? state.remotePortHandle.load()
-                                                                  : state.handle.load()};
+    return Source{
+        state.Library(),
+        IsRemoteDeviceEvent(eventType) ? state.remotePortHandle.load() : state.handle.load(),
+        nullptr, [&state] { state.RequireNotClosedWithParent(); }};
   });
 }
 
 std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CInterface>& object,
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CInterface& interface) {
-    return Source{detail::InternalAccess::State(interface)->Library(),
-                  detail::InternalAccess::State(interface)->handle.load()};
+    const auto& state = *detail::InternalAccess::State(interface);
+    return Source{state.Library(), state.handle.load(), nullptr,
+                  [&state] { state.RequireNotClosedWithParent(); }};
   });
 }
 
@@ -90,7 +112,9 @@ std::shared_ptr<CEvent> CEventManager::RegisterEvent(const std::shared_ptr<CSyst
                                                      std::int32_t eventType) {
   return Register(object, eventType, [](const CSystem& system) {
     return Source{detail::InternalAccess::State(system)->Library(),
-                  detail::InternalAccess::State(system)->tlHandle.load()};
+                  detail::InternalAccess::State(system)->tlHandle.load(),
+                  nullptr,
+                  {}};
   });
 }
 
@@ -103,7 +127,17 @@ void CEventManager::UnregisterEvent(const std::shared_ptr<CEvent>& event) {
     // Looked up anew on every call; the event itself stays as it is.
     const auto unregister =
         detail::RequireEntryPoint<GenTL::PGCUnregisterEvent>(state.library, "GCUnregisterEvent");
-    unregister.Call(kContext, state.sourceHandle, state.eventType);
+    unregister.Call(kContext, state.SourceHandle(), state.eventType);
+    if (state.stream) {
+      std::lock_guard<std::mutex> lock(state.stream->registryMutex);
+      auto& events = state.stream->registeredEvents;
+      events.erase(std::remove_if(events.begin(), events.end(),
+                                  [&](const auto& weak) {
+                                    const auto held = weak.lock();
+                                    return !held || held.get() == &state;
+                                  }),
+                   events.end());
+    }
   });
 }
 

@@ -44,7 +44,7 @@ std::uint64_t GetEventInfo(const EventState& event, std::int32_t command) {
   static constexpr std::string_view kContext = "CEvent GetInfo";
   return RunOperation(kContext, [&] {
     const EntryPoint<GenTL::PEventGetInfo> getInfo{event.getInfo, "EventGetInfo"};
-    return QueryInfoSize(getInfo, kContext, command, event.eventHandle);
+    return QueryInfoSize(getInfo, kContext, command, event.Handle());
   });
 }
 
@@ -61,7 +61,7 @@ namespace {
     GenTL::EVENT_NEW_BUFFER_DATA record{};
     std::size_t size = sizeof(record);
     const GenTL::GC_ERROR result =
-        getData.function(event.eventHandle, &record, &size, std::uint64_t{timeoutMs});
+        getData.function(event.Handle(), &record, &size, std::uint64_t{timeoutMs});
     // A wait that ends empty is an answer, not a failure; without a wait it is one.
     if (result == GenTL::GC_ERR_TIMEOUT && timeoutMs != 0) {
       arrived = false;
@@ -93,7 +93,7 @@ std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event
     // The buffer keeps its full length: the size written back is not used.
     std::vector<std::uint8_t> data(event.maxEventSize, 0);
     std::size_t size = data.size();
-    getData.Call(kContext, event.eventHandle, data.empty() ? nullptr : data.data(), &size, timeout);
+    getData.Call(kContext, event.Handle(), data.empty() ? nullptr : data.data(), &size, timeout);
     return std::optional<std::vector<std::uint8_t>>(std::move(data));
   });
 }
@@ -107,13 +107,13 @@ std::optional<EventInfoBytes> GetEventDataInfo(const EventState& event,
     const void* dataBytes = data.empty() ? nullptr : data.data();
     GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
     std::size_t size = 0;
-    getDataInfo.Call(kContext, event.eventHandle, dataBytes, data.size(), command, &type, nullptr,
+    getDataInfo.Call(kContext, event.Handle(), dataBytes, data.size(), command, &type, nullptr,
                      &size);
     if (size == 0) return std::nullopt;
 
     std::vector<std::uint8_t> item(size, 0);
-    getDataInfo.Call(kContext, event.eventHandle, dataBytes, data.size(), command, &type,
-                     item.data(), &size);
+    getDataInfo.Call(kContext, event.Handle(), dataBytes, data.size(), command, &type, item.data(),
+                     &size);
     // Never more than the buffer holds, whatever size the producer wrote back.
     item.resize(std::min(size, item.size()));
     return EventInfoBytes{std::move(item), type};

@@ -18,37 +18,45 @@ CTransportLayer::CTransportLayer(void* portHandle, LibraryShare library) noexcep
   });
 }
 
-void CTransportLayer::Read(void* buffer, std::int64_t address, std::int64_t length) {
-  static constexpr std::string_view kContext = "CTransportLayer Read";
-  RunOperation(kContext, [&] {
-    // Without the entry point (already reported at construction) the buffer stays as it is.
-    if (!read_) return;
-    std::size_t size = static_cast<std::size_t>(length);
-    const GenTL::GC_ERROR result =
-        read_(portHandle_, static_cast<std::uint64_t>(address), buffer, &size);
-    if (result != GenTL::GC_ERR_SUCCESS) ReportGenTLError(result, "GCReadPort", kContext);
-  });
-}
+namespace {
 
-void CTransportLayer::Write(const void* buffer, std::int64_t address, std::int64_t length) {
-  static constexpr std::string_view kContext = "CTransportLayer Write";
-  // Without the entry point (already reported at construction) nothing is written, and GenApi
-  // must not take the value as stored.
-  if (!write_) throw CTransportException("Write");
+// One port call: a non-zero result is reported and raised as CTransportException(operation);
+// any other failure is reported under the context and raised again. A missing entry point was
+// reported at construction and raises without a further line.
+template <class EntryPoint, class Buffer>
+void CallPort(EntryPoint entryPoint, const char* entryName, std::string_view context,
+              const char* operation, void* portHandle, Buffer buffer, std::int64_t address,
+              std::int64_t length) {
+  if (!entryPoint) throw CTransportException(operation);
   try {
     std::size_t size = static_cast<std::size_t>(length);
     const GenTL::GC_ERROR result =
-        write_(portHandle_, static_cast<std::uint64_t>(address), buffer, &size);
+        entryPoint(portHandle, static_cast<std::uint64_t>(address), buffer, &size);
     if (result != GenTL::GC_ERR_SUCCESS) {
-      ReportGenTLError(result, "GCWritePort", kContext);
-      throw CTransportException("Write");
+      ReportGenTLError(result, entryName, context);
+      throw CTransportException(operation);
     }
   } catch (const CTransportException&) {
     throw;
   } catch (...) {
-    ReportCaughtFailure(kContext);
+    ReportCaughtFailure(context);
     throw;
   }
+}
+
+}  // namespace
+
+// A failed read raises: the buffer holds no register content, and GenApi must neither use nor
+// cache it.
+void CTransportLayer::Read(void* buffer, std::int64_t address, std::int64_t length) {
+  CallPort(read_, "GCReadPort", "CTransportLayer Read", "Read", portHandle_, buffer, address,
+           length);
+}
+
+// Without the entry point nothing is written, and GenApi must not take the value as stored.
+void CTransportLayer::Write(const void* buffer, std::int64_t address, std::int64_t length) {
+  CallPort(write_, "GCWritePort", "CTransportLayer Write", "Write", portHandle_, buffer, address,
+           length);
 }
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -16,7 +16,8 @@ class CTransportLayer final : public GenApi::IPort {
   // for as long as the adapter exists.
   CTransportLayer(void* portHandle, LibraryShare library) noexcept;
 
-  // One GCReadPort call into GenApi's buffer; a failure is logged, never raised.
+  // One GCReadPort call into GenApi's buffer; a failure is logged and raised
+  // (CTransportException "Read").
   void Read(void* buffer, std::int64_t address, std::int64_t length) override;
   // One GCWritePort call; a failure is logged and raised (CTransportException "Write").
   void Write(const void* buffer, std::int64_t address, std::int64_t length) override;

@@ -37,8 +37,8 @@ auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamS
                                                        nullptr, buffer));
   if (!function) return Result{};
   return RunOperation(caughtContext, [&] {
-    return detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command,
-                                        stream.handle.load(), buffer);
+    return detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command, stream.Handle(),
+                                        buffer);
   });
 }
 
@@ -141,7 +141,7 @@ std::uint64_t CBuffer::GetCustomInfoSize(std::int32_t ID) {
     GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
     std::size_t size = 0;
     BufferInfo(bufferInfo_)
-        .Call(kContext, parent_->handle.load(), bufferHandle_, ID, &type, nullptr, &size);
+        .Call(kContext, parent_->Handle(), bufferHandle_, ID, &type, nullptr, &size);
     return static_cast<std::uint64_t>(size);
   });
 }
@@ -157,7 +157,7 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
     GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_CUSTOM_ID;
     std::size_t written = data.size();
     BufferInfo(bufferInfo_)
-        .Call(kContext, parent_->handle.load(), bufferHandle_, ID, &type,
+        .Call(kContext, parent_->Handle(), bufferHandle_, ID, &type,
               data.empty() ? nullptr : data.data(), &written);
     // A producer may report more than the buffer holds (or, for size 0, the item's size):
     // only the bytes the buffer really holds are returned.
@@ -177,7 +177,7 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
     if (&library != &library_ || !queueBuffer_) {
       queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
     }
-    queue.Call(kContext, parent_->handle.load(), bufferHandle_);
+    queue.Call(kContext, parent_->Handle(), bufferHandle_);
     return true;
   });
 }

@@ -1,5 +1,7 @@
 #include "KdGenericDeviceAccess/DataStream.h"
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "KdGenericDeviceAccess/Buffer.h"
@@ -23,7 +25,7 @@ bool FlushQueue(const detail::DataStreamState& state, std::string_view context,
   return RunOperation(context, [&] {
     const LibraryShare library = state.Library();
     const auto flush = RequireEntryPoint<GenTL::PDSFlushQueue>(library, "DSFlushQueue");
-    flush.Call(context, state.handle.load(), operation);
+    flush.Call(context, state.Handle(), operation);
     return true;
   });
 }
@@ -44,8 +46,7 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
   return RunOperation(kContext, [&] {
     const LibraryShare library = state_->Library();
     const GenTL::DS_HANDLE stream = detail::OpenChildModule<GenTL::PDevOpenDataStream>(
-        library, "DevOpenDataStream", kContext, state_->device->handle.load(), state_->id,
-        state_->handle);
+        library, "DevOpenDataStream", kContext, state_->DeviceHandle(), state_->id, state_->handle);
     detail::PublishFeatureMap(featureMap_, stream, library, std::move(xmlTransformation),
                               "DataStream");
     return true;
@@ -55,7 +56,11 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
 bool CDataStream::Close() {
   static constexpr std::string_view kContext = "CDataStream Close";
   return RunOperation(kContext, [&] {
-    detail::CloseModule<GenTL::PDSClose>(state_->Library(), "DSClose", kContext, state_->handle);
+    detail::CloseChildModule<GenTL::PDSClose>(*state_, "DSClose", kContext, state_->handle);
+    // The producer released the stream's buffers and events with it.
+    std::lock_guard<std::mutex> lock(state_->registryMutex);
+    state_->announcedBuffers.clear();
+    state_->registeredEvents.clear();
     return true;
   });
 }
@@ -67,8 +72,11 @@ std::shared_ptr<CBuffer> CDataStream::CreateBuffer(std::uint32_t payloadSize) {
     const auto announce =
         RequireEntryPoint<GenTL::PDSAllocAndAnnounceBuffer>(library, "DSAllocAndAnnounceBuffer");
     GenTL::BUFFER_HANDLE buffer = nullptr;
-    announce.Call(kContext, state_->handle.load(), std::size_t{payloadSize}, nullptr, &buffer);
-    return std::make_shared<CBuffer>(detail::InternalAccess::Key(), buffer, state_);
+    announce.Call(kContext, state_->Handle(), std::size_t{payloadSize}, nullptr, &buffer);
+    auto created = std::make_shared<CBuffer>(detail::InternalAccess::Key(), buffer, state_);
+    std::lock_guard<std::mutex> lock(state_->registryMutex);
+    state_->announcedBuffers.push_back(buffer);
+    return created;
   });
 }
 
@@ -78,8 +86,13 @@ bool CDataStream::RevokeBuffer(const std::shared_ptr<CBuffer>& buffer) {
     if (!buffer) throw std::invalid_argument("no buffer given");
     const LibraryShare library = state_->Library();
     const auto revoke = RequireEntryPoint<GenTL::PDSRevokeBuffer>(library, "DSRevokeBuffer");
-    revoke.Call(kContext, state_->handle.load(), detail::InternalAccess::Handle(*buffer), nullptr,
+    revoke.Call(kContext, state_->Handle(), detail::InternalAccess::Handle(*buffer), nullptr,
                 nullptr);
+    std::lock_guard<std::mutex> lock(state_->registryMutex);
+    auto& announced = state_->announcedBuffers;
+    const auto it =
+        std::find(announced.begin(), announced.end(), detail::InternalAccess::Handle(*buffer));
+    if (it != announced.end()) announced.erase(it);
     return true;
   });
 }
@@ -112,8 +125,7 @@ bool CDataStream::StartAcquisition() {
     const LibraryShare library = state_->Library();
     const auto start = RequireEntryPoint<GenTL::PDSStartAcquisition>(library, "DSStartAcquisition");
     // Acquire until stopped.
-    start.Call(kContext, state_->handle.load(), GenTL::ACQ_START_FLAGS_DEFAULT,
-               GenTL::GENTL_INFINITE);
+    start.Call(kContext, state_->Handle(), GenTL::ACQ_START_FLAGS_DEFAULT, GenTL::GENTL_INFINITE);
     return true;
   });
 }
@@ -123,7 +135,7 @@ bool CDataStream::StopAcquisition() {
   return RunOperation(kContext, [&] {
     const LibraryShare library = state_->Library();
     const auto stop = RequireEntryPoint<GenTL::PDSStopAcquisition>(library, "DSStopAcquisition");
-    stop.Call(kContext, state_->handle.load(), GenTL::ACQ_STOP_FLAGS_DEFAULT);
+    stop.Call(kContext, state_->Handle(), GenTL::ACQ_STOP_FLAGS_DEFAULT);
     return true;
   });
 }

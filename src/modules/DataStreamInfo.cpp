@@ -22,7 +22,7 @@ auto QueryStreamInfo(const detail::DataStreamState& state, std::string_view call
   return RunOperation(caughtContext, [&] {
     const LibraryShare library = state.Library();
     const auto getInfo = RequireEntryPoint<GenTL::PDSGetInfo>(library, "DSGetInfo");
-    return query(getInfo, callContext, state.handle.load());
+    return query(getInfo, callContext, state.Handle());
   });
 }
 

@@ -7,6 +7,7 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ChildRelease.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
@@ -41,8 +42,7 @@ bool CDevice::Open(std::int32_t accessMode, StringMapping xmlTransformation,
 
     const auto openDevice = RequireEntryPoint<GenTL::PIFOpenDevice>(library, "IFOpenDevice");
     GenTL::DEV_HANDLE device = nullptr;
-    error = openDevice.function(state_->interface->handle.load(), state_->id.c_str(), accessMode,
-                                &device);
+    error = openDevice.function(state_->InterfaceHandle(), state_->id.c_str(), accessMode, &device);
     if (error != GenTL::GC_ERR_SUCCESS) detail::FailGenTLError(error, openDevice.name, kContext);
     state_->handle = device;
 
@@ -71,7 +71,7 @@ void CDevice::EnumerateDataStreams() {
   RunOperation("CDevice GetDataStreams", [&] {
     dataStreams_.clear();
     const LibraryShare library = state_->Library();
-    GenTL::DEV_HANDLE device = state_->handle.load();
+    GenTL::DEV_HANDLE device = state_->Handle();
 
     const auto getCount =
         RequireEntryPoint<GenTL::PDevGetNumDataStreams>(library, "DevGetNumDataStreams");
@@ -91,10 +91,16 @@ void CDevice::EnumerateDataStreams() {
 bool CDevice::Close() {
   static constexpr std::string_view kContext = "CDevice Close";
   return RunOperation(kContext, [&] {
-    detail::CloseModule<GenTL::PDevClose>(state_->Library(), "DevClose", kContext, state_->handle);
+    // The producer frees the streams with their device: they are released first.
+    detail::CloseStreamsForDevice(dataStreams_, kContext);
+    detail::CloseChildModule<GenTL::PDevClose>(*state_, "DevClose", kContext, state_->handle);
     state_->remotePortHandle = nullptr;
     return true;
   });
+}
+
+bool CDevice::IsOpen() const noexcept {
+  return state_->handle.load() != nullptr && !state_->closedWithInterface;
 }
 
 const DataStreamList& CDevice::Datastreams() const noexcept {

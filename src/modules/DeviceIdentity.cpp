@@ -26,7 +26,7 @@ std::optional<std::string> QueryDeviceText(const detail::DeviceState& state,
     }
     const LibraryShare library = state.Library();
     const auto getInfo = RequireEntryPoint<GenTL::PIFGetDeviceInfo>(library, "IFGetDeviceInfo");
-    return detail::QueryInfoString(getInfo, context, command, state.interface->handle.load(),
+    return detail::QueryInfoString(getInfo, context, command, state.InterfaceHandle(),
                                    state.id.c_str());
   });
 }
@@ -71,7 +71,7 @@ std::int32_t CDevice::GetAccessStatus() {
     GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_INT32;
     std::int32_t status = GenTL::DEVICE_ACCESS_STATUS_UNKNOWN;
     std::size_t size = sizeof(status);
-    getInfo.Call(kContext, state_->interface->handle.load(), state_->id.c_str(),
+    getInfo.Call(kContext, state_->InterfaceHandle(), state_->id.c_str(),
                  GenTL::DEVICE_INFO_ACCESS_STATUS, &type, &status, &size);
     return status;
   });

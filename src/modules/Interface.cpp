@@ -4,6 +4,7 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ChildRelease.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 
@@ -22,7 +23,7 @@ std::optional<std::string> QueryInterfaceText(const detail::InterfaceState& stat
     const LibraryShare library = state.Library();
     const auto getInfo =
         RequireEntryPoint<GenTL::PTLGetInterfaceInfo>(library, "TLGetInterfaceInfo");
-    return detail::QueryInfoString(getInfo, context, command, state.system->tlHandle.load(),
+    return detail::QueryInfoString(getInfo, context, command, state.SystemHandle(),
                                    state.id.c_str());
   });
 }
@@ -52,8 +53,10 @@ bool CInterface::Open(StringMapping xmlTransformation) {
   return RunOperation(kContext, [&] {
     const LibraryShare library = state_->Library();
     const GenTL::IF_HANDLE handle = detail::OpenChildModule<GenTL::PTLOpenInterface>(
-        library, "TLOpenInterface", kContext, state_->system->tlHandle.load(), state_->id,
-        state_->handle);
+        library, "TLOpenInterface", kContext, state_->SystemHandle(), state_->id, state_->handle);
+    // Devices kept in the list reach the producer again through the new handle.
+    for (const auto& device : devices_)
+      detail::InternalAccess::State(*device)->closedWithInterface = false;
     detail::PublishFeatureMap(featureMap_, handle, library, std::move(xmlTransformation),
                               "Interface");
     return true;
@@ -63,7 +66,9 @@ bool CInterface::Open(StringMapping xmlTransformation) {
 bool CInterface::Close() {
   static constexpr std::string_view kContext = "CInterface Close";
   return RunOperation(kContext, [&] {
-    detail::CloseModule<GenTL::PIFClose>(state_->Library(), "IFClose", kContext, state_->handle);
+    // The producer frees the devices with their interface: they are closed first.
+    detail::CloseDevicesForInterface(devices_);
+    detail::CloseChildModule<GenTL::PIFClose>(*state_, "IFClose", kContext, state_->handle);
     return true;
   });
 }
@@ -75,7 +80,7 @@ bool CInterface::UpdateDevices(std::uint64_t timeout) {
     const detail::LibraryShare library = state_->Library();
     // The changed flag is not used: the list is rebuilt on every successful update.
     return detail::UpdateChildList(
-        library, state_->handle.load(), {"IFUpdateDeviceList", "IFGetNumDevices", "IFGetDeviceID"},
+        library, state_->Handle(), {"IFUpdateDeviceList", "IFGetNumDevices", "IFGetDeviceID"},
         detail::WhenListUnchanged::kRebuild, timeout, kContext, devices_,
         [&](const std::string& id) {
           return std::make_shared<CDevice>(detail::InternalAccess::Key(),

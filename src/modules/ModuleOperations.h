@@ -46,4 +46,16 @@ void CloseModule(const LibraryShare& library, const char* name, std::string_view
   slot = nullptr;
 }
 
+// CloseModule for a child module, which its parent may have closed already: then nothing
+// reaches the producer. The entry point is looked up first, so that a system that is gone
+// reports the missing entry point as every other call does.
+template <typename CloseFunction, typename State>
+void CloseChildModule(const State& state, const char* name, std::string_view context,
+                      std::atomic<void*>& slot) {
+  const auto close = RequireEntryPoint<CloseFunction>(state.Library(), name);
+  state.RequireNotClosedWithParent();
+  close.Call(context, slot.load());
+  slot = nullptr;
+}
+
 }  // namespace KdGenericDeviceAccess::detail

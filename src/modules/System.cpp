@@ -4,6 +4,7 @@
 #include "KdGenericDeviceAccess/Interface.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
+#include "modules/ChildRelease.h"
 #include "modules/ModuleOperations.h"
 #include "modules/ModuleState.h"
 #include "modules/ProducerInfo.h"
@@ -41,6 +42,7 @@ bool CSystem::Open(StringMapping xmlTransformation) {
     initLib.Call("CSystem ctor for file " + state_->path);
 
     state_->tlHandle = nullptr;
+    state_->interfacesFetched = false;
     std::atomic_store(&interfaces_, std::make_shared<InterfaceList>());
 
     const auto tlOpen = RequireEntryPoint<GenTL::PTLOpen>(library, "TLOpen");
@@ -61,6 +63,9 @@ bool CSystem::Close() {
       "CSystem Close",
       [&] {
         const LibraryShare library = state_->Library();
+        // The producer frees the interfaces with the transport layer: they are closed first.
+        if (const auto interfaces = std::atomic_load(&interfaces_))
+          detail::CloseInterfacesForSystem(*interfaces);
         const auto tlClose = RequireEntryPoint<GenTL::PTLClose>(library, "TLClose");
         tlClose.Call(kCallContext, state_->tlHandle.load());
         const auto closeLib = RequireEntryPoint<GenTL::PGCCloseLib>(library, "GCCloseLib");
@@ -81,11 +86,13 @@ bool CSystem::UpdateInterfaces(std::uint64_t timeout) {
     const bool rebuilt = detail::UpdateChildList(
         library, state_->tlHandle.load(),
         {"TLUpdateInterfaceList", "TLGetNumInterfaces", "TLGetInterfaceID"},
-        detail::WhenListUnchanged::kStop, timeout, kContext, *interfaces,
-        [&](const std::string& id) {
+        state_->interfacesFetched ? detail::WhenListUnchanged::kStop
+                                  : detail::WhenListUnchanged::kRebuild,
+        timeout, kContext, *interfaces, [&](const std::string& id) {
           return std::make_shared<CInterface>(detail::InternalAccess::Key(),
                                               std::make_shared<detail::InterfaceState>(id, state_));
         });
+    if (rebuilt) state_->interfacesFetched = true;
     // Only a producer that answers before GCInitLib succeeded gets here without a list.
     if (rebuilt && firstList) std::atomic_store(&interfaces_, interfaces);
     return rebuilt;

@@ -232,14 +232,16 @@ TEST_F(FeatureTest, WriteRefusedByTheProducerGivesFalseAndTwoLines) {
       << lines[1];
 }
 
-TEST_F(FeatureTest, FailedRegisterReadIsLoggedAndSwallowed) {
+TEST_F(FeatureTest, FailedRegisterReadGivesZeroAndTwoLines) {
   port_.Inject("GCReadPort", 0, -1010);
-  Feature("AuxValue").GetIntegerValue();
+  EXPECT_EQ(Feature("AuxValue").GetIntegerValue(), 0);
   const auto lines = Bodies();
-  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "Error '-1010' after execution of procedure 'GCReadPort' "
             "in 'CTransportLayer Read'.");
+  EXPECT_TRUE(StartsWith(lines[1], "Exception in 'CFeature GetIntegerValue', error is '"))
+      << lines[1];
 }
 
 TEST_F(FeatureTest, FeaturesAndEntriesOutliveTheirMap) {

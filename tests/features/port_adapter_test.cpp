@@ -1,5 +1,5 @@
 // CTransportLayer over the fake port producer: one producer call per request, failed reads
-// logged and swallowed, failed writes logged and raised.
+// and writes logged and raised.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,14 +31,17 @@ TEST_F(PortAdapterTest, ReadIsOneCallIntoTheCallersBuffer) {
   EXPECT_TRUE(Bodies().empty());
 }
 
-TEST_F(PortAdapterTest, FailedReadIsLoggedOnceAndLeavesWhatTheProducerWrote) {
+TEST_F(PortAdapterTest, FailedReadIsLoggedOnceAndRaisesTransportException) {
   port_.Inject("GCReadPort", 1, -1010);
   port_.SetFailedReadFill(0xAB);
   CTransportLayer adapter(FakePort::Handle(), port_.Library());
   std::uint8_t buffer[3] = {1, 2, 3};
-  EXPECT_NO_THROW(adapter.Read(buffer, 0x10, 3));
-  EXPECT_EQ(buffer[0], 0xAB);
-  EXPECT_EQ(buffer[2], 0xAB);
+  try {
+    adapter.Read(buffer, 0x10, 3);
+    FAIL() << "no exception";
+  } catch (const CTransportException& failure) {
+    EXPECT_EQ(failure.Text(), "Read");
+  }
   EXPECT_EQ(Bodies(),
             std::vector<std::string>{"Error '-1010' after execution of procedure 'GCReadPort' in "
                                      "'CTransportLayer Read'."});
@@ -92,9 +95,9 @@ TEST_F(PortAdapterTest, WithoutReadEntryPointWriteIsNotLookedFor) {
   CTransportLayer adapter(FakePort::Handle(), withoutPortIo.Library());
   EXPECT_EQ(Bodies(), std::vector<std::string>{"Could not find the procedure 'GCReadPort'."});
   log_->Clear();
+  // Nothing can be read or written: a failure each time, reported once at construction.
   std::uint8_t buffer[2] = {7, 7};
-  EXPECT_NO_THROW(adapter.Read(buffer, 0, 2));
-  EXPECT_EQ(buffer[0], 7);
+  EXPECT_THROW(adapter.Read(buffer, 0, 2), CTransportException);
   EXPECT_THROW(adapter.Write(buffer, 0, 2), CTransportException);
   EXPECT_TRUE(Bodies().empty());
 }

@@ -558,12 +558,15 @@ std::vector<Operation> BuildOperations() {
                  Nothing,
                  mapNeeds,
                  [](Tree& t) {
-                   (void)RemoteFeature(t, "DeviceTemperature")->GetFloatValue();
-                   return std::string("read");
+                   // The temperature is never 0 on the camera: 0 is the neutral result.
+                   return RemoteFeature(t, "DeviceTemperature")->GetFloatValue() != 0.0
+                              ? std::string("read")
+                              : std::string("failed");
                  },
-                 // A failed read is logged and swallowed: GenApi takes the buffer as it is.
-                 {Cached("GCReadPort", "CTransportLayer Read", Then::kContinues)},
-                 "read",
+                 // A failed read reaches GenApi raised: the read is never a value.
+                 {Cached("GCReadPort", "CTransportLayer Read", Then::kEnds,
+                         {CaughtFailureLine("CFeature GetFloatValue", "std::exception")})},
+                 "failed",
                  "read",
                  NothingKept});
   ops.push_back({"CFeature GetStringValue",
@@ -571,11 +574,13 @@ std::vector<Operation> BuildOperations() {
                  Nothing,
                  mapNeeds,
                  [](Tree& t) {
-                   (void)RemoteFeature(t, "DeviceVendorName")->GetStringValue();
-                   return std::string("read");
+                   return RemoteFeature(t, "DeviceVendorName")->GetStringValue()
+                              ? std::string("read")
+                              : std::string("failed");
                  },
-                 {Cached("GCReadPort", "CTransportLayer Read", Then::kContinues)},
-                 "read",
+                 {Cached("GCReadPort", "CTransportLayer Read", Then::kEnds,
+                         {CaughtFailureLine("CFeature GetStringValue", "std::exception")})},
+                 "failed",
                  "read",
                  NothingKept});
   // A failed write reaches GenApi raised, and the feature operation reports it in turn.

@@ -17,8 +17,10 @@ TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
   log_->Clear();
   EXPECT_EQ(temperature->GetName(), "DeviceTemperature");
   (void)temperature->GetFloatValue();
-  EXPECT_EQ(Bodies(), Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort",
-                                           "CTransportLayer Read")});
+  EXPECT_EQ(
+      Bodies(),
+      (Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort", "CTransportLayer Read"),
+             CaughtFailureLine("CFeature GetFloatValue", "std::exception")}));
   const auto current = Find(tree_.device->RemoteFeatureMap(), "DeviceTemperature");
   ASSERT_NE(current, nullptr);
   EXPECT_GT(current->GetFloatValue(), 0.0);
@@ -62,24 +64,27 @@ TEST_F(LifetimeTest, BufferAndEventOutliveTheirStreamAndDeviceObjects) {
   EXPECT_EQ(Bodies(), Lines{});
 }
 
-TEST_F(LifetimeTest, ObjectsOfAClosedAndReopenedDeviceUseTheirOldHandles) {
+TEST_F(LifetimeTest, StreamAndBufferOfAClosedAndReopenedDeviceStayClosed) {
   OpenEverything();
   const auto oldStream = tree_.stream;
   ASSERT_TRUE(tree_.device->Close());
   std::int32_t error = -1;
   ASSERT_TRUE(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error));
-  // The list holds new objects; the old stream and its buffer keep the handles they had.
+  // The list holds new objects; the old stream and its buffer went with the device they were
+  // opened on, and reach the producer no more.
   ASSERT_EQ(tree_.device->Datastreams().size(), 1u);
   EXPECT_NE(tree_.device->Datastreams().front(), oldStream);
   log_->Clear();
   EXPECT_EQ(tree_.buffer->GetSize(), 0u);
   EXPECT_FALSE(oldStream->StartAcquisition());
+  // An event on the device itself keeps its old handle, which the producer refuses.
   EXPECT_FALSE(held_.deviceEvent->IsNewEventAvailable());
-  const auto invalid = GenTL::GC_ERR_INVALID_HANDLE;
-  EXPECT_EQ(Bodies(),
-            (Lines{GenTLErrorLine(invalid, "DSGetBufferInfo", "CBuffer GetSize"),
-                   GenTLErrorLine(invalid, "DSStartAcquisition", "CDataStream StartAcquisition"),
-                   GenTLErrorLine(invalid, "EventGetInfo", "CEvent GetInfo")}));
+  const std::string closed = "the data stream was closed with its device";
+  EXPECT_EQ(
+      Bodies(),
+      (Lines{CaughtFailureLine("CBuffer GetSize", closed),
+             CaughtFailureLine("CDataStream StartAcquisition", closed),
+             GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "EventGetInfo", "CEvent GetInfo")}));
 }
 
 // Host callbacks that end what they fire in: the registration itself, or the whole tree with

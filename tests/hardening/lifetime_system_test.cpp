@@ -77,7 +77,8 @@ const LaterCall kLaterCalls[] = {
      {GenTLErrorLine(kClosed, "GCUnregisterEvent", "CEventManager UnregisterEvent")}},
     {"FeatureRead",
      [](Tree&, HeldObjects& h) { (void)h.temperature->GetFloatValue(); },
-     {GenTLErrorLine(kClosed, "GCReadPort", "CTransportLayer Read")}},
+     {GenTLErrorLine(kClosed, "GCReadPort", "CTransportLayer Read"),
+      CaughtFailureLine("CFeature GetFloatValue", "std::exception")}},
     // Texts of a node need no port.
     {"EnumerationEntries",
      [](Tree&, HeldObjects& h) {
@@ -209,11 +210,16 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
   stop.store(true);
   caller.join();
   // While the system closes, the producer refuses handles it has closed (-1006), then answers
-  // as uninitialised (-1002); after that the parent chain finds no library.
+  // as uninitialised (-1002); after that the parent chain finds no library. A refused feature
+  // read is reported by its feature in turn; a stream or buffer used while the system closes
+  // the tree reports that it was closed with its device.
   for (const std::string& line : Bodies()) {
-    const bool expected = line.rfind("Could not find the procedure", 0) == 0 ||
-                          line.rfind("Error '-1006' after execution", 0) == 0 ||
-                          line.rfind("Error '-1002' after execution", 0) == 0;
+    const bool expected =
+        line.rfind("Could not find the procedure", 0) == 0 ||
+        line.find("error is 'the data stream was closed with its device") != std::string::npos ||
+        line == CaughtFailureLine("CFeature GetFloatValue", "std::exception") ||
+        line.rfind("Error '-1006' after execution", 0) == 0 ||
+        line.rfind("Error '-1002' after execution", 0) == 0;
     EXPECT_TRUE(expected) << line;
   }
 }

@@ -35,6 +35,7 @@ TEST(DescribedFeatures, TreeShowsCategoriesKindsAccessAndValues) {
            "  DeviceControl\n",
            "    DeviceVendorName  string       RO  KdTest\n",
            "    SoftwareKey       integer      WO  (write-only)\n",
+           "    PayloadSize       integer      RO  (read failed)\n",
            "  ImageFormatControl\n",
            "    Width             integer      RW  640\n",
            "    WidthMax          integer      RO  4096\n",
@@ -48,6 +49,24 @@ TEST(DescribedFeatures, TreeShowsCategoriesKindsAccessAndValues) {
   }
   EXPECT_FALSE(Contains(run.out, "WidthReg")) << "registers are no features to show";
   EXPECT_FALSE(Contains(run.out, "Zero")) << "nodes outside the categories are internal";
+}
+
+// A value the producer refuses to read is shown as failed, never as the 0 the library gives.
+TEST(DescribedFeatures, FailedReadIsShownAsFailedAndGetExitsOne) {
+  auto text = RunOnCamera({"get", "Width", "PayloadSize"}, 1);
+  EXPECT_EQ(text.out, "Width = 640\nPayloadSize = (read failed)\n");
+
+  auto json = Json::Parse(RunOnCamera({"get", "PayloadSize", "Width", "--json"}, 1).out);
+  EXPECT_TRUE(json["PayloadSize"]["value"].IsNull());
+  EXPECT_EQ(json["PayloadSize"]["error"].text, "read failed");
+  EXPECT_EQ(json["Width"]["value"].number, 640);
+  EXPECT_FALSE(json["Width"].Has("error"));
+
+  auto tree = Json::Parse(RunOnCamera({"features", "--json"}, 0).out);
+  const Json* payload = FindNode(tree["features"], "PayloadSize");
+  ASSERT_NE(payload, nullptr);
+  EXPECT_TRUE((*payload)["value"].IsNull());
+  EXPECT_EQ((*payload)["error"].text, "read failed");
 }
 
 TEST(DescribedFeatures, VisibilityHidesDeeperLevels) {

@@ -7,6 +7,9 @@
 #include <iterator>
 #include <sstream>
 
+#include <KdGenericDeviceAccess/Device.h>
+
+#include <KdSimLoader.h>
 #include "FrameOutput.h"
 #include "Json.h"
 #include "JsonReader.h"
@@ -16,6 +19,7 @@
 #include "PngWriter.h"
 #include "ProducerDiscovery.h"
 #include "Progress.h"
+#include "Session.h"
 #include "Text.h"
 #include "ToolError.h"
 #include "ToolRunner.h"
@@ -317,6 +321,25 @@ TEST(Progress, LineShowsCountsRateAndBar) {
   EXPECT_EQ(kdga::Progress::Line(0, counts, 0.0, true), "50 frames  0.0 fps  lost 1  incomplete 2");
   std::string bar = kdga::Progress::Line(100, counts, 2.0, true);
   EXPECT_EQ(bar.substr(0, 32), "[###############...............]");
+}
+
+// A producer whose version text is no number gives no user-defined name; --device then finds a
+// camera by the DeviceUserID of its remote device, and leaves it closed for the command.
+TEST(SessionDevice, MatchesTheRemoteDeviceUserIDWhenTheProducerGivesNoName) {
+  kdsim::Control sim(KDGA_SIM_PRODUCER);
+  sim.Reset();
+  ASSERT_EQ(sim.SetInfoText(3, "Vendor-Version"), 0);             // TL_INFO_VERSION
+  ASSERT_EQ(sim.SetDeviceInfoText("SimDev1", 6, "left-cam"), 0);  // its user-name register
+  {
+    kdga::Session session(KDGA_SIM_PRODUCER);
+    const auto choice = session.FindDevice(std::string("left-cam"));
+    ASSERT_NE(choice.device, nullptr);
+    EXPECT_EQ(choice.device->GetID(), "SimDev1");
+    EXPECT_EQ(choice.device->GetUserDefinedName(), std::nullopt);  // not by that name
+    EXPECT_FALSE(choice.device->IsOpen());
+    EXPECT_THROW(session.FindDevice(std::string("right-cam")), kdga::ToolError);
+  }
+  sim.Reset();
 }
 
 }  // namespace

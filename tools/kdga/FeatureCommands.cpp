@@ -26,8 +26,11 @@ ModuleFeatures OpenFeatures(Session& session, const CommonOptions& common,
   return OpenModuleFeatures(session, ParseModule(options.module), common.device, use);
 }
 
-void PrintValue(const NamedFeature& named) {
-  std::cout << named.name << " = " << ValueText(*named.feature) << '\n';
+// False when the read failed.
+bool PrintValue(const NamedFeature& named) {
+  const auto text = ReadValueText(*named.feature);
+  std::cout << named.name << " = " << text.value_or(kReadFailed) << '\n';
+  return text.has_value();
 }
 
 }  // namespace
@@ -43,20 +46,21 @@ int RunGet(const CommonOptions& common, const FeatureAccessOptions& options) {
     }
     wanted.push_back({name, feature});
   }
+  bool allRead = true;
   if (options.json) {
     JsonWriter json(std::cout);
     json.BeginObject();
     for (const auto& named : wanted) {
       json.Key(named.name).BeginObject().Member("kind", KindName(named.feature->FeatureType()));
       json.Member("access", AccessText(*named.feature));
-      WriteValueMembers(json, *named.feature);
+      allRead = WriteValueMembers(json, *named.feature) && allRead;
       json.EndObject();
     }
     json.EndObject();
   } else {
-    for (const auto& named : wanted) PrintValue(named);
+    for (const auto& named : wanted) allRead = PrintValue(named) && allRead;
   }
-  return kExitOk;
+  return allRead ? kExitOk : kExitError;
 }
 
 int RunSet(const CommonOptions& common, const FeatureAccessOptions& options) {

@@ -9,6 +9,7 @@
 #include <KdGenericDeviceAccess/Feature.h>
 
 #include "Json.h"
+#include "ReadWatch.h"
 #include "Text.h"
 
 namespace kda = KdGenericDeviceAccess;
@@ -33,8 +34,7 @@ constexpr KindInfo kKinds[] = {
     {Kind::CATEGORY, "category"},
 };
 
-std::string IntegerText(kda::CFeature& feature) {
-  std::int64_t value = feature.GetIntegerValue();
+std::string IntegerText(std::int64_t value, kda::CFeature& feature) {
   if (feature.GetRepresentation().value_or("") == "HexNumber") {
     char text[24];
     std::snprintf(text, sizeof text, "0x%" PRIX64, static_cast<std::uint64_t>(value));
@@ -127,23 +127,36 @@ std::optional<std::string> UnreadableReason(kda::CFeature& feature) {
   return std::nullopt;
 }
 
-std::string ValueText(kda::CFeature& feature) {
+std::optional<std::string> ReadValueText(kda::CFeature& feature) {
   switch (feature.FeatureType()) {
-    case Kind::BOOLEAN:
-      return feature.GetBooleanValue() ? "true" : "false";
-    case Kind::INTEGER:
-      return WithUnit(IntegerText(feature), feature);
-    case Kind::FLOAT:
-      return WithUnit(FormatDouble(feature.GetFloatValue()), feature);
+    case Kind::BOOLEAN: {
+      const auto value = ReadChecked([&] { return feature.GetBooleanValue(); });
+      if (!value) return std::nullopt;
+      return std::string(*value ? "true" : "false");
+    }
+    case Kind::INTEGER: {
+      const auto value = ReadChecked([&] { return feature.GetIntegerValue(); });
+      if (!value) return std::nullopt;
+      return WithUnit(IntegerText(*value, feature), feature);
+    }
+    case Kind::FLOAT: {
+      const auto value = ReadChecked([&] { return feature.GetFloatValue(); });
+      if (!value) return std::nullopt;
+      return WithUnit(FormatDouble(*value), feature);
+    }
     case Kind::STRING:
-      return feature.GetStringValue().value_or("(read failed)");
+      return feature.GetStringValue();
     case Kind::ENUMERATION:
-      return feature.GetEnumerationValue().value_or("(read failed)");
+      return feature.GetEnumerationValue();
     case Kind::ENUMERATIONENTRY:
       return feature.GetEnumEntryName().value_or("");
     default:
-      return "";
+      return std::string();
   }
+}
+
+std::string ValueText(kda::CFeature& feature) {
+  return ReadValueText(feature).value_or(kReadFailed);
 }
 
 std::vector<std::string> AvailableEntries(kda::CFeature& feature) {
@@ -157,7 +170,7 @@ std::vector<std::string> AvailableEntries(kda::CFeature& feature) {
   return names;
 }
 
-void WriteValueMembers(JsonWriter& json, kda::CFeature& feature) {
+bool WriteValueMembers(JsonWriter& json, kda::CFeature& feature) {
   const Kind kind = feature.FeatureType();
   if (kind == Kind::ENUMERATION) {
     json.Key("entries").BeginArray();
@@ -166,33 +179,41 @@ void WriteValueMembers(JsonWriter& json, kda::CFeature& feature) {
   }
   if (auto reason = UnreadableReason(feature)) {
     json.Member("unavailable", *reason);
-    return;
+    return true;
   }
   json.Key("value");
+  bool read = true;
+  const auto written = [&](const auto& value, auto&& write) {
+    if (value)
+      write(*value);
+    else
+      json.Null();
+    read = value.has_value();
+  };
   switch (kind) {
     case Kind::BOOLEAN:
-      json.Bool(feature.GetBooleanValue());
+      written(ReadChecked([&] { return feature.GetBooleanValue(); }),
+              [&](bool value) { json.Bool(value); });
       break;
     case Kind::INTEGER:
-      json.Int(feature.GetIntegerValue());
+      written(ReadChecked([&] { return feature.GetIntegerValue(); }),
+              [&](std::int64_t value) { json.Int(value); });
       break;
     case Kind::FLOAT:
-      json.Double(feature.GetFloatValue());
+      written(ReadChecked([&] { return feature.GetFloatValue(); }),
+              [&](double value) { json.Double(value); });
       break;
-    case Kind::STRING: {
-      auto value = feature.GetStringValue();
-      value ? json.String(*value) : json.Null();
+    case Kind::STRING:
+      written(feature.GetStringValue(), [&](const std::string& value) { json.String(value); });
       break;
-    }
-    case Kind::ENUMERATION: {
-      auto value = feature.GetEnumerationValue();
-      value ? json.String(*value) : json.Null();
+    case Kind::ENUMERATION:
+      written(feature.GetEnumerationValue(), [&](const std::string& value) { json.String(value); });
       break;
-    }
     default:
       json.Null();
       break;
   }
+  if (!read) json.Member("error", std::string("read failed"));
   std::string unit = feature.GetUnit().value_or("");
   if (!unit.empty()) json.Member("unit", unit);
   if (kind == Kind::INTEGER) {
@@ -203,6 +224,7 @@ void WriteValueMembers(JsonWriter& json, kda::CFeature& feature) {
     FloatBoundMember(json, "min", feature.GetFloatMin());
     FloatBoundMember(json, "max", feature.GetFloatMax());
   }
+  return read;
 }
 
 }  // namespace kdga

@@ -20,7 +20,12 @@ std::string AccessText(KdGenericDeviceAccess::CFeature& feature);
 // Why the feature shows no value ("not available", "write-only", ...), or std::nullopt when
 // it has a value to show.
 std::optional<std::string> UnreadableReason(KdGenericDeviceAccess::CFeature& feature);
-// The current value as text, with its unit when it has one. Only for features with a value.
+// What the tool shows for a value whose read failed.
+inline constexpr const char* kReadFailed = "(read failed)";
+// The current value as text, with its unit when it has one, or std::nullopt when the read
+// failed. Only for features with a value.
+std::optional<std::string> ReadValueText(KdGenericDeviceAccess::CFeature& feature);
+// ReadValueText, or kReadFailed.
 std::string ValueText(KdGenericDeviceAccess::CFeature& feature);
 // The symbolic names of the entries an enumeration offers now.
 std::vector<std::string> AvailableEntries(KdGenericDeviceAccess::CFeature& feature);
@@ -34,9 +39,9 @@ void WriteDescriptionMembers(JsonWriter& json, KdGenericDeviceAccess::CFeature& 
 std::string IntegerBoundText(std::int64_t bound);
 std::string FloatBoundText(double bound);
 
-// Writes the members "value" (typed) and "unit", or "unavailable" with the reason, plus the
-// limits of numbers (null where there is none) and the entries of enumerations, into the open JSON
-// object.
-void WriteValueMembers(JsonWriter& json, KdGenericDeviceAccess::CFeature& feature);
+// Writes the members "value" (typed; null with an "error" when the read failed) and "unit", or
+// "unavailable" with the reason, plus the limits of numbers and the entries of enumerations,
+// into the open JSON object. False when the value's read failed.
+bool WriteValueMembers(JsonWriter& json, KdGenericDeviceAccess::CFeature& feature);
 
 }  // namespace kdga

@@ -1,5 +1,7 @@
 #include "LogForwarding.h"
 
+#include "ReadWatch.h"
+
 #include <chrono>
 #include <string>
 
@@ -9,9 +11,13 @@
 namespace kdga {
 
 LogForwarder::LogForwarder(bool enabled, std::FILE* out) : out_(out) {
-  if (!enabled) return;
+  // Lines are counted whether or not they are shown: they tell failed reads apart.
+  if (!enabled) {
+    WatchLibraryLines(nullptr);
+    return;
+  }
   queue_ = std::make_shared<KdGenericDeviceAccess::CLogQueue>();
-  KdGenericDeviceAccess::CGlobals::RegisterLogger(queue_);
+  WatchLibraryLines(queue_);
   drainer_ = std::thread([this] {
     while (!stopping_.load()) {
       Drain();

@@ -11,8 +11,9 @@ class CLogQueue;
 
 namespace kdga {
 
-// With --log: registers a log queue with the library and prints its lines to standard error
-// as they arrive. The library never waits on the queue, so a small thread drains it.
+// Registers a log queue with the library that counts its lines (ReadWatch.h) and, with --log,
+// prints them to standard error as they arrive. The library never waits on the queue, so a small
+// thread drains it.
 class LogForwarder {
  public:
   explicit LogForwarder(bool enabled, std::FILE* out = stderr);

@@ -8,6 +8,8 @@
 
 #include <KdGenericDeviceAccess/DataStream.h>
 #include <KdGenericDeviceAccess/Device.h>
+#include <KdGenericDeviceAccess/Feature.h>
+#include <KdGenericDeviceAccess/FeatureMap.h>
 #include <KdGenericDeviceAccess/GenTLConstants.h>
 #include <KdGenericDeviceAccess/Interface.h>
 #include <KdGenericDeviceAccess/System.h>
@@ -67,6 +69,22 @@ bool Matches(const std::shared_ptr<kda::CDevice>& device, const std::string& id)
   return false;
 }
 
+// The remote device's DeviceUserID, read through a short read-only open: the name a user gave
+// the camera, for producers that report no user-defined name of their own.
+std::optional<std::string> RemoteUserID(const std::shared_ptr<kda::CDevice>& device) {
+  std::int32_t error = 0;
+  std::optional<std::string> id;
+  if (device->Open(kda::DeviceAccess::kReadOnly, {}, {}, error)) {
+    if (const auto map = device->RemoteFeatureMap()) {
+      if (const auto feature = map->Find("DeviceUserID")) {
+        id = feature->GetStringValue();
+      }
+    }
+  }
+  if (device->IsOpen()) device->Close();
+  return id;
+}
+
 }  // namespace
 
 Session::Session(const std::string& producerPath) : producerPath_(producerPath) {
@@ -100,12 +118,18 @@ bool Session::OpenInterface(const std::shared_ptr<kda::CInterface>& interface) {
 
 DeviceChoice Session::FindDevice(const std::optional<std::string>& id) {
   std::vector<std::string> seen;
+  std::vector<DeviceChoice> unnamed;
   for (const auto& interface : Interfaces()) {
     if (!OpenInterface(interface)) continue;
     for (const auto& device : interface->Devices()) {
       if (!id || Matches(device, *id)) return {interface, device};
       seen.push_back(device->GetID());
+      if (device->GetUserDefinedName().value_or("").empty()) unnamed.push_back({interface, device});
     }
+  }
+  for (const auto& choice : unnamed) {
+    const auto userID = RemoteUserID(choice.device);
+    if (userID && !userID->empty() && *userID == *id) return choice;
   }
   if (!id) throw ToolError("no device found on the producer '" + producerPath_ + "'");
   if (seen.empty()) {
@@ -130,8 +154,9 @@ void Session::OpenDevice(const std::shared_ptr<kda::CDevice>& device, DeviceUse 
       OnClose([device] { device->Close(); });
       return;
     }
-    // Open may fail after the producer opened the device (a missing remote port, say).
-    device->Close();
+    // Open may fail after the producer opened the device (a missing remote port, say); a
+    // device the producer did not open is not closed, which would hand it a null handle.
+    if (device->IsOpen()) device->Close();
   }
   throw ToolError("cannot open the device '" + device->GetID() + "' (GenTL error " +
                   std::to_string(error) + ")" + kLogHint);

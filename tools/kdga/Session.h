@@ -41,7 +41,8 @@ class Session {
   // for modules that need no device. Throws ToolError when there is none.
   std::shared_ptr<KdGenericDeviceAccess::CInterface> FindInterface(
       const std::optional<std::string>& id);
-  // The device named by `id` (its ID, serial number or user-defined name) or the first device
+  // The device named by `id` (its ID, serial number or user-defined name; for a device whose
+  // producer gives no user-defined name, its remote DeviceUserID) or the first device
   // of the first interface that has one. Throws ToolError when there is none.
   DeviceChoice FindDevice(const std::optional<std::string>& id);
   // Opens the device for the given use; throws ToolError when the producer refuses.

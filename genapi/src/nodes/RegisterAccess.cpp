@@ -129,7 +129,14 @@ const std::vector<std::uint8_t>& RegisterAccess::Read(bool ignoreCache) {
     owner_->ThrowRuntime("register length " + std::to_string(length) + " is out of range");
   PortNode& port = Port();
   scratch_.assign(static_cast<std::size_t>(length), 0);
-  if (length > 0) port.ReadRaw(scratch_.data(), static_cast<std::int64_t>(address), length);
+  if (length > 0) {
+    try {
+      port.ReadRaw(scratch_.data(), static_cast<std::int64_t>(address), length);
+    } catch (...) {
+      valid_ = false;  // a failed read is no content: the next read asks the port again
+      throw;
+    }
+  }
   bool changed = valid_ && cachedAddress_ == address && bytes_.size() == scratch_.size() &&
                  !owner_->SameRegisterValue(bytes_, scratch_);
   if (changed) owner_->Map().NotifyChanged(*owner_);

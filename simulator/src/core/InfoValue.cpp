@@ -1,5 +1,7 @@
 #include "core/InfoValue.h"
 
+#include "KdSimControl.h"
+#include "core/State.h"
 #include "hostile/Lies.h"
 
 namespace kdsim {
@@ -14,6 +16,11 @@ GenTL::GC_ERROR Answer(const InfoValue& value, const InfoOut& out) {
     return GenTL::GC_ERR_SUCCESS;
   }
   if (*out.size < needed) {
+    if (Sim().world.Quirk(KDSIM_QUIRK_INFO_TRUNCATES)) {
+      // What fits, the given size left as it is, and success.
+      if (*out.size > 0) std::memcpy(out.buffer, value.Data(), *out.size);
+      return GenTL::GC_ERR_SUCCESS;
+    }
     *out.size = needed;
     return GenTL::GC_ERR_BUFFER_TOO_SMALL;
   }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <GenTL/GenTL.h>
+#include "KdSimControl.h"
 #include "core/InfoValue.h"
+#include "core/State.h"
 #include "hostile/Lies.h"
 
 namespace kdsim {
@@ -19,6 +21,11 @@ inline GenTL::GC_ERROR UpdateSnapshot(std::vector<std::string>& snapshot,
   snapshot = std::move(current);
   if (changed != nullptr) *changed = differs ? 1 : 0;
   return GenTL::GC_ERR_SUCCESS;
+}
+
+// The changed flag an update writes: none when the producer is told never to write it.
+inline GenTL::bool8_t* UnlessUnwritten(const State& s, GenTL::bool8_t* changed) {
+  return s.world.Quirk(KDSIM_QUIRK_CHANGED_UNWRITTEN) ? nullptr : changed;
 }
 
 inline GenTL::GC_ERROR AnswerCount(std::size_t count, std::uint32_t* out) {

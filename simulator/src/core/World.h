@@ -46,7 +46,10 @@ struct World {
   std::uint32_t versionMajor = 1;
   std::uint32_t versionMinor = 5;
   std::vector<std::shared_ptr<InterfaceModel>> interfaces;
-  PortUrlChoices portUrls;  // description URL form per kind of module
+  PortUrlChoices portUrls;   // description URL form per kind of module
+  std::uint32_t quirks = 0;  // bit per KDSIM_QUIRK_...
+
+  bool Quirk(int quirk) const noexcept { return (quirks >> quirk) & 1u; }
 
   InterfaceModel* FindInterface(std::string_view id) const;
   // "interfaceId/deviceId", or "deviceId" alone (first match in list order).

@@ -63,6 +63,8 @@ GC_ERROR TakeQueued(EventRegistration& reg, void* pBuffer, std::size_t* piSize) 
   }
   if (*piSize < data.size()) {
     *piSize = data.size();
+    // Some producers drop the event they could not deliver.
+    if (Sim().world.Quirk(KDSIM_QUIRK_EVENT_DATA_DROPS)) reg.queue.pop_front();
     return GC_ERR_BUFFER_TOO_SMALL;
   }
   std::memcpy(pBuffer, data.data(), data.size());
@@ -110,7 +112,10 @@ KDSIM_EXPORT GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t iE
     Module* m = FindAnyModule(s, hEventSrc);
     if (m == nullptr) return GC_ERR_INVALID_HANDLE;
     if (phEvent == nullptr) return GC_ERR_INVALID_PARAMETER;
-    if (s.supportedEvents.count({m->kind, iEventID}) == 0) return GC_ERR_NOT_IMPLEMENTED;
+    if (s.supportedEvents.count({m->kind, iEventID}) == 0) {
+      return s.world.Quirk(KDSIM_QUIRK_EVENT_INVALID_HANDLE) ? GC_ERR_INVALID_HANDLE
+                                                             : GC_ERR_NOT_IMPLEMENTED;
+    }
     if (FindRegistration(*m, iEventID) != nullptr) return GC_ERR_RESOURCE_IN_USE;
     auto reg = std::make_shared<EventRegistration>();
     reg->handle = NewHandle(s);

@@ -84,7 +84,7 @@ KDSIM_EXPORT GC_ERROR IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged,
   return RunInitialized(Ep::IFUpdateDeviceList, {{iTimeout}}, [&](State& s, Lock&) -> GC_ERROR {
     Interface* iface = FindModule<Interface>(s, hIface);
     if (iface == nullptr) return GC_ERR_INVALID_HANDLE;
-    return UpdateSnapshot(iface->snapshot, DeviceIds(*iface->model), pbChanged);
+    return UpdateSnapshot(iface->snapshot, DeviceIds(*iface->model), UnlessUnwritten(s, pbChanged));
   });
 }
 

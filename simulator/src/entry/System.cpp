@@ -90,7 +90,7 @@ KDSIM_EXPORT GC_ERROR TLUpdateInterfaceList(TL_HANDLE hTL, bool8_t* pbChanged,
   return RunInitialized(Ep::TLUpdateInterfaceList, {{iTimeout}}, [&](State& s, Lock&) -> GC_ERROR {
     System* tl = FindModule<System>(s, hTL);
     if (tl == nullptr) return GC_ERR_INVALID_HANDLE;
-    return UpdateSnapshot(tl->snapshot, InterfaceIds(s.world), pbChanged);
+    return UpdateSnapshot(tl->snapshot, InterfaceIds(s.world), UnlessUnwritten(s, pbChanged));
   });
 }
 

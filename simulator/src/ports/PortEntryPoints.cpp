@@ -1,7 +1,9 @@
 // GCReadPort, GCWritePort, GCGetPortURL and GCGetPortURLInfo on every module port.
+#include <cstdio>
 #include <optional>
 
 #include <GenTL/GenTL.h>
+#include "KdSimControl.h"
 #include "core/Call.h"
 #include "core/Export.h"
 #include "core/InfoValue.h"
@@ -25,12 +27,40 @@ bool ReadOnlyRemote(const Module& port) {
          static_cast<const RemotePort&>(port).device->access == DEVICE_ACCESS_READONLY;
 }
 
+// A local URL as some producers in the field write it: lower-case hexadecimal, a query after
+// the length, and one zero more in its size.
+PortUrl WithLowerHexQuery(PortUrl url) {
+  if (!url.address || !url.size || !url.fileName) return url;
+  char fields[64];
+  std::snprintf(fields, sizeof fields, ";%llx;%llx?SchemaVersion=1.0.0",
+                static_cast<unsigned long long>(*url.address),
+                static_cast<unsigned long long>(*url.size));
+  url.text = "local:" + *url.fileName + fields;
+  url.extraZero = true;
+  return url;
+}
+
+// Some producers cannot tell the image size before a stream of the device is open.
+bool PayloadSizeUnknown(const State& s, const Module& port, std::uint64_t address,
+                        std::size_t size) {
+  if (!s.world.Quirk(KDSIM_QUIRK_READS_NEED_STREAM) || port.kind != Kind::RemotePort) return false;
+  const auto& remote = static_cast<const RemotePort&>(port);
+  return remote.device->model->openStreams.empty() && address < KDSIM_REG_PAYLOAD_SIZE + 4 &&
+         KDSIM_REG_WIDTH < address + size;
+}
+
 PortUrl CurrentUrl(const State& s, const Module& port) {
-  return UrlOf(port.kind, s.world.portUrls[static_cast<std::size_t>(port.kind)]);
+  PortUrl url = UrlOf(port.kind, s.world.portUrls[static_cast<std::size_t>(port.kind)]);
+  return s.world.Quirk(KDSIM_QUIRK_URL_LOWER_HEX) ? WithLowerHexQuery(std::move(url)) : url;
 }
 
 InfoValue UrlText(const PortUrl& url) {
-  return url.empty ? InfoValue::Bytes(INFO_DATATYPE_STRING, "", 0) : InfoValue::String(url.text);
+  if (url.empty) return InfoValue::Bytes(INFO_DATATYPE_STRING, "", 0);
+  if (url.extraZero) {
+    const std::string zeros = url.text + std::string(2, '\0');
+    return InfoValue::Bytes(INFO_DATATYPE_STRING, zeros.data(), zeros.size());
+  }
+  return InfoValue::String(url.text);
 }
 
 using UrlInfo = std::optional<InfoValue> (*)(const PortUrl&, const Description&);
@@ -90,6 +120,7 @@ KDSIM_EXPORT GC_ERROR GCReadPort(PORT_HANDLE hPort, std::uint64_t iAddress, void
     Module* port = FindPort(s, hPort);
     if (port == nullptr) return GC_ERR_INVALID_HANDLE;
     if (pBuffer == nullptr || piSize == nullptr) return GC_ERR_INVALID_PARAMETER;
+    if (PayloadSizeUnknown(s, *port, iAddress, *piSize)) return GC_ERR_ERROR;
     const GC_ERROR rc = port->registers.Read(iAddress, pBuffer, *piSize);
     *piSize = rc != GC_ERR_SUCCESS ? 0 : hostile::ReadSizeToReport(*piSize);
     return rc;

@@ -14,8 +14,9 @@
 namespace kdsim {
 
 struct PortUrl {
-  std::string text;    // without a closing zero
-  bool empty = false;  // reported with size 0, not even a closing zero
+  std::string text;        // without a closing zero
+  bool empty = false;      // reported with size 0, not even a closing zero
+  bool extraZero = false;  // reported with one closing zero more
   std::optional<std::int32_t> scheme;
   std::optional<std::string> fileName;
   std::optional<std::uint64_t> address;
