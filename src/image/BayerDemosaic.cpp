@@ -46,38 +46,40 @@ inline void Pixel(const Lines<Sample>& in, std::size_t l, std::size_t x, std::si
 constexpr std::size_t kRun = 256;
 
 // Selection masks by column: all ones where the pixel is green (off this line's colour).
-template <typename Wide>
 struct ColumnMasks {
-  Wide mask[kRun + 1];
+  std::uint8_t mask[kRun + 1];
   constexpr ColumnMasks() : mask{} {
-    for (std::size_t i = 0; i < kRun + 1; ++i) mask[i] = i % 2 ? static_cast<Wide>(~Wide{0}) : 0;
+    for (std::size_t i = 0; i < kRun + 1; ++i) mask[i] = i % 2 ? 0xFF : 0;
   }
 };
-template <typename Wide>
-constexpr ColumnMasks<Wide> kColumnMasks{};
+constexpr ColumnMasks kColumnMasks{};
 
 // The three colours of `count` pixels as planes, for windows whose index 0 is the left
-// neighbour of the first pixel. Every pixel computes both its cases and selects by mask, so
-// the loop has no branch and the compiler vectorises it. `Wide` holds a sum of four samples.
+// neighbour of the first pixel. Every pixel computes both its cases, reduces them to 8 bits
+// and selects by mask, so the loop has no branch and the compiler vectorises it. `Wide`
+// holds a sum of four samples.
 template <typename Sample, typename Wide, unsigned kShift>
 KDGA_KERNEL_INLINE void ColourPlanes(const Sample* __restrict up, const Sample* __restrict mid,
                                      const Sample* __restrict down, std::size_t count,
                                      unsigned phase, std::uint8_t* __restrict own,
                                      std::uint8_t* __restrict green,
                                      std::uint8_t* __restrict other) noexcept {
-  const Wide* __restrict offColour = kColumnMasks<Wide>.mask + phase;
+  using Byte = std::uint8_t;
+  const Byte* __restrict offColour = kColumnMasks.mask + phase;
   for (std::size_t x = 0; x < count; ++x) {
-    const Wide left = mid[x], self = mid[x + 1], right = mid[x + 2];
+    const Wide left = mid[x], right = mid[x + 2];
     const Wide above = up[x + 1], below = down[x + 1];
-    const Wide across = static_cast<Wide>(left + right + 1u) >> 1;
-    const Wide vertical = static_cast<Wide>(above + below + 1u) >> 1;
-    const Wide cross = static_cast<Wide>(left + right + above + below + 2u) >> 2;
-    const Wide diagonal = static_cast<Wide>(up[x] + up[x + 2] + down[x] + down[x + 2] + 2u) >> 2;
-    const Wide m = offColour[x];
-    own[x] = static_cast<std::uint8_t>(static_cast<Wide>((self & ~m) | (across & m)) >> kShift);
-    green[x] = static_cast<std::uint8_t>(static_cast<Wide>((cross & ~m) | (self & m)) >> kShift);
-    other[x] =
-        static_cast<std::uint8_t>(static_cast<Wide>((diagonal & ~m) | (vertical & m)) >> kShift);
+    const Byte self = static_cast<Byte>(mid[x + 1] >> kShift);
+    const Byte across = static_cast<Byte>((static_cast<Wide>(left + right + 1u) >> 1) >> kShift);
+    const Byte vertical = static_cast<Byte>((static_cast<Wide>(above + below + 1u) >> 1) >> kShift);
+    const Byte cross =
+        static_cast<Byte>((static_cast<Wide>(left + right + above + below + 2u) >> 2) >> kShift);
+    const Byte diagonal = static_cast<Byte>(
+        (static_cast<Wide>(up[x] + up[x + 2] + down[x] + down[x + 2] + 2u) >> 2) >> kShift);
+    const Byte m = offColour[x];
+    own[x] = static_cast<Byte>((self & ~m) | (across & m));
+    green[x] = static_cast<Byte>((cross & ~m) | (self & m));
+    other[x] = static_cast<Byte>((diagonal & ~m) | (vertical & m));
   }
 }
 
