@@ -1,10 +1,11 @@
 #include "image/BayerDemosaic.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <type_traits>
 #include <vector>
 
 #include "image/SampleUnpack.h"
+#include "image/WideKernels.h"
 
 namespace KdGenericDeviceAccess::detail {
 namespace {
@@ -41,21 +42,103 @@ inline void Pixel(const Lines<Sample>& in, std::size_t l, std::size_t x, std::si
   }
 }
 
-template <bool firstOnColour, typename Sample>
-void InteriorPairs(const Lines<Sample>& in, std::size_t begin, std::size_t end, int lineColour,
-                   unsigned shift, std::uint8_t* out) noexcept {
-  std::size_t x = begin;
-  for (; x + 1 < end; x += 2) {
-    Pixel<firstOnColour>(in, x - 1, x, x + 1, lineColour, shift, out + 3 * x);
-    Pixel<!firstOnColour>(in, x, x + 1, x + 2, lineColour, shift, out + 3 * (x + 1));
+// Pixels demosaiced at a time: three planes of them live on the stack.
+constexpr std::size_t kRun = 256;
+
+// Selection masks by column: all ones where the pixel is green (off this line's colour).
+struct ColumnMasks {
+  std::uint8_t mask[kRun + 1];
+  constexpr ColumnMasks() : mask{} {
+    for (std::size_t i = 0; i < kRun + 1; ++i) mask[i] = i % 2 ? 0xFF : 0;
   }
-  if (x < end) Pixel<firstOnColour>(in, x - 1, x, x + 1, lineColour, shift, out + 3 * x);
+};
+constexpr ColumnMasks kColumnMasks{};
+
+// The three colours of `count` pixels as planes, for windows whose index 0 is the left
+// neighbour of the first pixel. Every pixel computes both its cases, reduces them to 8 bits
+// and selects by mask, so the loop has no branch and the compiler vectorises it. `Wide`
+// holds a sum of four samples.
+template <typename Sample, typename Wide, unsigned kShift>
+KDGA_KERNEL_INLINE void ColourPlanes(const Sample* __restrict up, const Sample* __restrict mid,
+                                     const Sample* __restrict down, std::size_t count,
+                                     unsigned phase, std::uint8_t* __restrict own,
+                                     std::uint8_t* __restrict green,
+                                     std::uint8_t* __restrict other) noexcept {
+  using Byte = std::uint8_t;
+  const Byte* __restrict offColour = kColumnMasks.mask + phase;
+  for (std::size_t x = 0; x < count; ++x) {
+    const Wide left = mid[x], right = mid[x + 2];
+    const Wide above = up[x + 1], below = down[x + 1];
+    const Byte self = static_cast<Byte>(mid[x + 1] >> kShift);
+    const Byte across = static_cast<Byte>((static_cast<Wide>(left + right + 1u) >> 1) >> kShift);
+    const Byte vertical = static_cast<Byte>((static_cast<Wide>(above + below + 1u) >> 1) >> kShift);
+    const Byte cross =
+        static_cast<Byte>((static_cast<Wide>(left + right + above + below + 2u) >> 2) >> kShift);
+    const Byte diagonal = static_cast<Byte>(
+        (static_cast<Wide>(up[x] + up[x + 2] + down[x] + down[x + 2] + 2u) >> 2) >> kShift);
+    const Byte m = offColour[x];
+    own[x] = static_cast<Byte>((self & ~m) | (across & m));
+    green[x] = static_cast<Byte>((cross & ~m) | (self & m));
+    other[x] = static_cast<Byte>((diagonal & ~m) | (vertical & m));
+  }
+}
+
+KDGA_KERNEL_INLINE void InterleaveRgb(const std::uint8_t* __restrict red,
+                                      const std::uint8_t* __restrict green,
+                                      const std::uint8_t* __restrict blue, std::size_t count,
+                                      std::uint8_t* __restrict out) noexcept {
+  for (std::size_t x = 0; x < count; ++x) {
+    out[3 * x] = red[x];
+    out[3 * x + 1] = green[x];
+    out[3 * x + 2] = blue[x];
+  }
+}
+
+// `count` pixels from column 1 on, `up`, `mid` and `down` pointing at column 0. `phase` is 0
+// when column 1 holds this line's colour.
+template <typename Sample>
+using InteriorRun = void (*)(const Sample* up, const Sample* mid, const Sample* down,
+                             std::size_t count, unsigned phase, bool redLine,
+                             std::uint8_t* out) noexcept;
+
+template <typename Sample, typename Wide, unsigned kShift>
+KDGA_KERNEL_INLINE void Interior(const Sample* up, const Sample* mid, const Sample* down,
+                                 std::size_t count, unsigned phase, bool redLine,
+                                 std::uint8_t* out) noexcept {
+  std::uint8_t own[kRun], green[kRun], other[kRun];
+  for (std::size_t done = 0; done < count; done += kRun) {  // kRun is even: the phase holds
+    const std::size_t run = std::min(kRun, count - done);
+    ColourPlanes<Sample, Wide, kShift>(up + done, mid + done, down + done, run, phase, own, green,
+                                       other);
+    InterleaveRgb(redLine ? own : other, green, redLine ? other : own, run, out + 3 * done);
+  }
+}
+
+template <typename Sample, typename Wide, unsigned kShift>
+void InteriorBaseline(const Sample* up, const Sample* mid, const Sample* down, std::size_t count,
+                      unsigned phase, bool redLine, std::uint8_t* out) noexcept {
+  Interior<Sample, Wide, kShift>(up, mid, down, count, phase, redLine, out);
+}
+
+template <typename Sample, typename Wide, unsigned kShift>
+KDGA_WIDE_TARGET void InteriorWide(const Sample* up, const Sample* mid, const Sample* down,
+                                   std::size_t count, unsigned phase, bool redLine,
+                                   std::uint8_t* out) noexcept {
+  Interior<Sample, Wide, kShift>(up, mid, down, count, phase, redLine, out);
+}
+
+template <typename Sample, typename Wide, unsigned kShift>
+InteriorRun<Sample> PickInterior() noexcept {
+  return RunsWideKernels() ? InteriorWide<Sample, Wide, kShift>
+                           : InteriorBaseline<Sample, Wide, kShift>;
 }
 
 // One line: `colourColumn` is the parity of the columns holding red or blue on this line.
+// The two border columns take the mirrored neighbours; the interior runs branch-free.
 template <typename Sample>
 void DemosaicLine(const Lines<Sample>& in, std::size_t width, std::size_t colourColumn,
-                  int lineColour, unsigned shift, std::uint8_t* out) noexcept {
+                  int lineColour, unsigned shift, InteriorRun<Sample> interior,
+                  std::uint8_t* out) noexcept {
   const auto edge = [&](std::size_t l, std::size_t x, std::size_t r) {
     if (x % 2 == colourColumn) {
       Pixel<true>(in, l, x, r, lineColour, shift, out + 3 * x);
@@ -64,11 +147,8 @@ void DemosaicLine(const Lines<Sample>& in, std::size_t width, std::size_t colour
     }
   };
   edge(1, 0, 1);
-  if (colourColumn == 1) {
-    InteriorPairs<true>(in, 1, width - 1, lineColour, shift, out);
-  } else {
-    InteriorPairs<false>(in, 1, width - 1, lineColour, shift, out);
-  }
+  interior(in.up, in.mid, in.down, width - 2, static_cast<unsigned>(1 - colourColumn),
+           lineColour == 0, out + 3);
   edge(width - 2, width - 1, width - 2);
 }
 
@@ -79,8 +159,9 @@ std::size_t Mirror(std::ptrdiff_t y, std::size_t height) noexcept {
   return static_cast<std::size_t>(y);
 }
 
-template <typename LineAt>
-void DemosaicLines(const SourceImage& source, unsigned shift, LineAt&& lineAt, std::uint8_t* rgb) {
+template <typename Sample, typename LineAt>
+void DemosaicLines(const SourceImage& source, unsigned shift, InteriorRun<Sample> interior,
+                   LineAt&& lineAt, std::uint8_t* rgb) {
   const std::size_t redColumn = source.entry->layout.variant & 1;
   const std::size_t redLine = (source.entry->layout.variant >> 1) & 1;
   for (std::size_t y = 0; y < source.height; ++y) {
@@ -89,9 +170,23 @@ void DemosaicLines(const SourceImage& source, unsigned shift, LineAt&& lineAt, s
     const auto down = lineAt(Mirror(static_cast<std::ptrdiff_t>(y) + 1, source.height));
     const bool redOnLine = y % 2 == redLine;
     // Blue sits diagonal to red, so on a blue line it takes the other column parity.
-    DemosaicLine(Lines<std::remove_const_t<std::remove_pointer_t<decltype(mid)>>>{up, mid, down},
-                 source.width, redOnLine ? redColumn : 1 - redColumn, redOnLine ? 0 : 2, shift,
-                 rgb + y * source.width * 3);
+    DemosaicLine(Lines<Sample>{up, mid, down}, source.width, redOnLine ? redColumn : 1 - redColumn,
+                 redOnLine ? 0 : 2, shift, interior, rgb + y * source.width * 3);
+  }
+}
+
+// Samples of more than 8 bits: the shift to 8 bits is a constant of the loop. Sums of four
+// samples of up to 14 bits fit 16 bits.
+InteriorRun<std::uint16_t> WideSampleInterior(unsigned bits) noexcept {
+  switch (bits) {
+    case 10:
+      return PickInterior<std::uint16_t, std::uint16_t, 2>();
+    case 12:
+      return PickInterior<std::uint16_t, std::uint16_t, 4>();
+    case 14:
+      return PickInterior<std::uint16_t, std::uint16_t, 6>();
+    default:
+      return PickInterior<std::uint16_t, std::uint32_t, 8>();
   }
 }
 
@@ -100,8 +195,9 @@ void DemosaicLines(const SourceImage& source, unsigned shift, LineAt&& lineAt, s
 void DemosaicBayer(const SourceImage& source, std::uint8_t* rgb) {
   const PixelFormatEntry& entry = *source.entry;
   if (entry.info.bitsPerPixel == 8) {
-    DemosaicLines(
-        source, 0, [&](std::size_t y) { return source.LineBytes(y); }, rgb);
+    DemosaicLines<std::uint8_t>(
+        source, 0, PickInterior<std::uint8_t, std::uint16_t, 0>(),
+        [&](std::size_t y) { return source.LineBytes(y); }, rgb);
     return;
   }
   // Three unpacked lines, line y in slot y % 3: the mirrored neighbours of every line are
@@ -115,7 +211,8 @@ void DemosaicBayer(const SourceImage& source, std::uint8_t* rgb) {
     }
     return ring.data() + y % 3 * width;
   };
-  DemosaicLines(source, entry.layout.sampleBits - 8u, lineAt, rgb);
+  DemosaicLines<std::uint16_t>(source, entry.layout.sampleBits - 8u,
+                               WideSampleInterior(entry.layout.sampleBits), lineAt, rgb);
 }
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/WideKernels.h"
+
 namespace KdGenericDeviceAccess::detail {
 namespace {
 
@@ -65,13 +67,73 @@ void UnpackLsbGroups(const std::uint8_t* in, std::size_t groups, std::uint16_t* 
   }
 }
 
+// The same groups byte by byte, without a variable shift: each sample is a constant
+// combination of two bytes, a loop the compiler vectorises when it may shuffle bytes.
+template <unsigned kBits, unsigned kShift>
+KDGA_KERNEL_INLINE void UnpackLsbBytes(const std::uint8_t* __restrict in, std::size_t groups,
+                                       std::uint16_t* __restrict out) noexcept;
+
+// Two samples in three bytes.
+template <>
+KDGA_KERNEL_INLINE void UnpackLsbBytes<12, 0>(const std::uint8_t* __restrict in, std::size_t groups,
+                                              std::uint16_t* __restrict out) noexcept {
+  for (std::size_t pair = 0; pair < 2 * groups; ++pair) {
+    const unsigned b0 = in[3 * pair], b1 = in[3 * pair + 1], b2 = in[3 * pair + 2];
+    out[2 * pair] = static_cast<std::uint16_t>(b0 | (b1 & 0x0Fu) << 8);
+    out[2 * pair + 1] = static_cast<std::uint16_t>(b1 >> 4 | b2 << 4);
+  }
+}
+template <>
+KDGA_KERNEL_INLINE void UnpackLsbBytes<12, 4>(const std::uint8_t* __restrict in, std::size_t groups,
+                                              std::uint16_t* __restrict out) noexcept {
+  for (std::size_t pair = 0; pair < 2 * groups; ++pair) {
+    const unsigned b0 = in[3 * pair], b1 = in[3 * pair + 1], b2 = in[3 * pair + 2];
+    out[2 * pair] = static_cast<std::uint16_t>(b0 << 4 | (b1 & 0x0Fu) << 12);
+    out[2 * pair + 1] = static_cast<std::uint16_t>((b1 & 0xF0u) | b2 << 8);
+  }
+}
+
+// Four samples in five bytes.
+template <unsigned kShift>
+KDGA_KERNEL_INLINE void UnpackLsb10Bytes(const std::uint8_t* __restrict in, std::size_t groups,
+                                         std::uint16_t* __restrict out) noexcept {
+  for (std::size_t g = 0; g < groups; ++g) {
+    const unsigned b0 = in[5 * g], b1 = in[5 * g + 1], b2 = in[5 * g + 2], b3 = in[5 * g + 3],
+                   b4 = in[5 * g + 4];
+    out[4 * g] = static_cast<std::uint16_t>((b0 | (b1 & 0x03u) << 8) << kShift);
+    out[4 * g + 1] = static_cast<std::uint16_t>((b1 >> 2 | (b2 & 0x0Fu) << 6) << kShift);
+    out[4 * g + 2] = static_cast<std::uint16_t>((b2 >> 4 | (b3 & 0x3Fu) << 4) << kShift);
+    out[4 * g + 3] = static_cast<std::uint16_t>((b3 >> 6 | b4 << 2) << kShift);
+  }
+}
+template <>
+KDGA_KERNEL_INLINE void UnpackLsbBytes<10, 0>(const std::uint8_t* __restrict in, std::size_t groups,
+                                              std::uint16_t* __restrict out) noexcept {
+  UnpackLsb10Bytes<0>(in, groups, out);
+}
+template <>
+KDGA_KERNEL_INLINE void UnpackLsbBytes<10, 6>(const std::uint8_t* __restrict in, std::size_t groups,
+                                              std::uint16_t* __restrict out) noexcept {
+  UnpackLsb10Bytes<6>(in, groups, out);
+}
+
+template <unsigned kBits, unsigned kShift>
+KDGA_WIDE_TARGET void UnpackLsbGroupsWide(const std::uint8_t* in, std::size_t groups,
+                                          std::uint16_t* out) noexcept {
+  UnpackLsbBytes<kBits, kShift>(in, groups, out);
+}
+
 void UnpackLsbGroups(const std::uint8_t* in, std::size_t groups, unsigned bits, unsigned shift,
                      std::uint16_t* out) noexcept {
   using Groups = void (*)(const std::uint8_t*, std::size_t, std::uint16_t*) noexcept;
-  // By bits (10, 12) and whether the samples are aligned to the top bit.
-  static constexpr Groups kGroups[2][2] = {{UnpackLsbGroups<10, 0>, UnpackLsbGroups<10, 6>},
-                                           {UnpackLsbGroups<12, 0>, UnpackLsbGroups<12, 4>}};
-  kGroups[bits == 12][shift != 0](in, groups, out);
+  // By the unit that runs them, bits (10, 12) and whether the samples are aligned to the top
+  // bit. Without a byte shuffle the word-wide loop is the faster one.
+  static constexpr Groups kGroups[2][2][2] = {
+      {{UnpackLsbGroups<10, 0>, UnpackLsbGroups<10, 6>},
+       {UnpackLsbGroups<12, 0>, UnpackLsbGroups<12, 4>}},
+      {{UnpackLsbGroupsWide<10, 0>, UnpackLsbGroupsWide<10, 6>},
+       {UnpackLsbGroupsWide<12, 0>, UnpackLsbGroupsWide<12, 4>}}};
+  kGroups[RunsWideKernels()][bits == 12][shift != 0](in, groups, out);
 }
 
 void UnpackLsb(const PixelFormatEntry& entry, PixelRun run, std::size_t count, std::uint16_t* out,

@@ -139,6 +139,42 @@ TEST(PngWriter, WritesEachFormatSoThatItReadsBackUnchanged) {
   }
 }
 
+// Small frames whose PNG pixels are worked out by hand: packed bit orders, the Bayer phase and
+// the chroma order are where a wrong conversion shows.
+TEST(PngWriter, WritesOtherFormatsConvertedByTheLibrary) {
+  TempDir dir;
+  struct Case {
+    const char* format;
+    std::uint32_t width, height;
+    std::vector<std::uint8_t> frame;
+    int channels, bitDepth;
+    std::vector<std::uint8_t> pixels;  // 16-bit samples little-endian
+  } cases[] = {
+      // 0xABC and 0x123 in one little-endian bit stream, aligned to the top bit.
+      {"Mono12p", 2, 1, {0xBC, 0x3A, 0x12}, 1, 16, {0xC0, 0xAB, 0x30, 0x12}},
+      {"Mono10", 2, 1, {0xFF, 0x03, 0x01, 0x02}, 1, 16, {0xC0, 0xFF, 0x40, 0x80}},
+      {"Coord3D_C16", 1, 1, {0x34, 0x12}, 1, 16, {0x34, 0x12}},
+      // Red 10, green 20 and 30, blue 40; the mirrored border gives every pixel all four.
+      {"BayerRG8", 2, 2, {10, 20, 30, 40}, 3, 8, {10, 25, 40, 10, 20, 40, 10, 30, 40, 10, 25, 40}},
+      {"BayerBG8", 2, 2, {10, 20, 30, 40}, 3, 8, {40, 25, 10, 40, 20, 10, 40, 30, 10, 40, 25, 10}},
+      // Y0 Cb Y1 Cr with Cr' = 50: R = Y + 70.1, G = Y - 35.7, B = Y.
+      {"YCbCr422_8", 2, 1, {100, 128, 50, 178}, 3, 8, {170, 64, 100, 120, 14, 50}},
+      {"BGR8", 1, 1, {1, 2, 3}, 3, 8, {3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    const auto* format = kdga::FindPixelFormat(std::string(c.format));
+    ASSERT_NE(format, nullptr) << c.format;
+    std::string path = dir / (std::string(c.format) + ".png");
+    kdga::WritePng(path, {c.width, c.height, format, c.frame.data(), c.frame.size()});
+    auto image = kdga_test::ReadPng(path);
+    EXPECT_EQ(image.width, c.width) << c.format;
+    EXPECT_EQ(image.height, c.height) << c.format;
+    EXPECT_EQ(image.channels, c.channels) << c.format;
+    EXPECT_EQ(image.bitDepth, c.bitDepth) << c.format;
+    EXPECT_EQ(image.pixels, c.pixels) << c.format;
+  }
+}
+
 TEST(PngWriter, RefusesWhatItCannotWrite) {
   TempDir dir;
   const auto* mono8 = kdga::FindPixelFormat(std::string("Mono8"));
@@ -150,9 +186,16 @@ TEST(PngWriter, RefusesWhatItCannotWrite) {
   } cases[] = {
       {"short frame", {4, 4, mono8, frame.data(), frame.size()}, "holds 10 bytes"},
       {"no size", {0, 4, mono8, frame.data(), frame.size()}, "no size"},
-      {"Bayer",
-       {2, 2, kdga::FindPixelFormat(std::string("BayerRG8")), frame.data(), frame.size()},
-       "'BayerRG8'"},
+      {"short packed frame",
+       {7, 1, kdga::FindPixelFormat(std::string("Mono12p")), frame.data(), frame.size()},
+       "holds 10 bytes, 7 x 1 Mono12p needs 11"},
+      {"point cloud",
+       {2, 2, kdga::FindPixelFormat(std::string("Coord3D_ABC32f")), frame.data(), frame.size()},
+       "'Coord3D_ABC32f' as PNG"},
+      {"unknown format", {2, 2, nullptr, frame.data(), frame.size()}, "'unknown' as PNG"},
+      {"refused by the converter",
+       {1, 2, kdga::FindPixelFormat(std::string("BayerRG8")), frame.data(), frame.size()},
+       "cannot convert this 1 x 2 BayerRG8 frame"},
   };
   for (const auto& c : cases) {
     std::string path = dir / "refused.png";
@@ -170,9 +213,25 @@ TEST(PngWriter, RefusesWhatItCannotWrite) {
 TEST(PixelFormat, NamesCodesAndKnowsWhatPngTakes) {
   EXPECT_EQ(kdga::PixelFormatName(0x01100007), "Mono16");
   EXPECT_EQ(kdga::PixelFormatName(0x12345678), "0x12345678");
-  EXPECT_TRUE(kdga::WritableAsPng(kdga::FindPixelFormat(std::uint64_t{0x02180014})));
-  EXPECT_FALSE(kdga::WritableAsPng(kdga::FindPixelFormat(std::string("Mono12"))));
+  EXPECT_EQ(kdga::PixelFormatName(0x01080009), "BayerRG8");
+  EXPECT_EQ(kdga::FindPixelFormat(std::string("NoSuchFormat")), nullptr);
   EXPECT_FALSE(kdga::WritableAsPng(nullptr));
+  // The PNG each format becomes: grey keeps more than 8 bits in 16, colour and Bayer are RGB8.
+  struct Case {
+    const char* name;
+    int channels, bitDepth;
+  } cases[] = {{"Mono8", 1, 8},         {"Mono12", 1, 16},       {"Mono10p", 1, 16},
+               {"Mono12Packed", 1, 16}, {"Confidence8", 1, 8},   {"Coord3D_C16", 1, 16},
+               {"RGB8", 3, 8},          {"BGRa8", 3, 8},         {"BayerGB12p", 3, 8},
+               {"YUV422_8_UYVY", 3, 8}, {"Coord3D_ABC32f", 0, 0}};
+  for (const auto& c : cases) {
+    const auto* format = kdga::FindPixelFormat(std::string(c.name));
+    ASSERT_NE(format, nullptr) << c.name;
+    EXPECT_EQ(kdga::FindPixelFormat(format->code), format) << c.name;
+    EXPECT_EQ(format->channels, c.channels) << c.name;
+    EXPECT_EQ(kdga::WritableAsPng(format), c.channels > 0) << c.name;
+    if (c.channels > 0) EXPECT_EQ(format->bitDepth, c.bitDepth) << c.name;
+  }
 }
 
 TEST(FrameOutput, PngNameIsOneFileAnythingElseAFolder) {

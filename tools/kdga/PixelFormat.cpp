@@ -1,41 +1,49 @@
 #include "PixelFormat.h"
 
+#include <KdGenericDeviceAccess/ImageConverter.h>
+#include <KdGenericDeviceAccess/PixelFormat.h>
+
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 namespace kdga {
 namespace {
 
-constexpr PixelFormatInfo kFormats[] = {
-    {"Mono8", 0x01080001, 1, 8},
-    {"Mono16", 0x01100007, 1, 16},
-    {"RGB8", 0x02180014, 3, 8},
-    // Known, so that a refusal can name them, but not written.
-    {"Mono10", 0x01100003, 0, 0},
-    {"Mono12", 0x01100005, 0, 0},
-    {"Mono14", 0x01100025, 0, 0},
-    {"Mono10p", 0x010A0046, 0, 0},
-    {"Mono12p", 0x010C0047, 0, 0},
-    {"BGR8", 0x02180015, 0, 0},
-    {"RGBa8", 0x02200016, 0, 0},
-    {"BayerGR8", 0x01080008, 0, 0},
-    {"BayerRG8", 0x01080009, 0, 0},
-    {"BayerGB8", 0x0108000A, 0, 0},
-    {"BayerBG8", 0x0108000B, 0, 0},
-    {"YUV422_8", 0x02100032, 0, 0},
-};
+namespace kda = KdGenericDeviceAccess;
+
+// The PNG of one format: grey keeps up to 16 bits, everything else that converts is RGB8.
+PixelFormatInfo PngLayout(const kda::CPixelFormatInfo& format) {
+  PixelFormatInfo info{format.name, format.value, 0, 0};
+  if (kda::CImageConverter::CanConvert(format.value, kda::CImageTarget::MONO16)) {
+    info.channels = 1;
+    info.bitDepth = format.bitsPerPixel > 8 ? 16 : 8;
+  } else if (kda::CImageConverter::CanConvert(format.value, kda::CImageTarget::RGB8)) {
+    info.channels = 3;
+    info.bitDepth = 8;
+  }
+  return info;
+}
+
+// Built once from the library's table; the names point into it.
+const std::vector<PixelFormatInfo>& Formats() {
+  static const std::vector<PixelFormatInfo> formats = [] {
+    std::vector<PixelFormatInfo> table;
+    for (const auto& format : kda::CPixelFormat::GetAll()) table.push_back(PngLayout(format));
+    return table;
+  }();
+  return formats;
+}
 
 }  // namespace
 
 const PixelFormatInfo* FindPixelFormat(const std::string& name) {
-  for (const auto& format : kFormats) {
-    if (name == format.name) return &format;
-  }
-  return nullptr;
+  const kda::CPixelFormatInfo* format = kda::CPixelFormat::FindByName(name);
+  return format ? FindPixelFormat(std::uint64_t{format->value}) : nullptr;
 }
 
 const PixelFormatInfo* FindPixelFormat(std::uint64_t code) {
-  for (const auto& format : kFormats) {
+  for (const auto& format : Formats()) {
     if (code == format.code) return &format;
   }
   return nullptr;
@@ -53,7 +61,8 @@ std::string PixelFormatName(std::uint64_t code) {
 }
 
 std::string UnsupportedFormatMessage(const std::string& name) {
-  return "cannot write the pixel format '" + name + "' as PNG: only Mono8, Mono16 and RGB8";
+  return "cannot write the pixel format '" + name +
+         "' as PNG: the library cannot convert it to Mono8, Mono16 or RGB8";
 }
 
 }  // namespace kdga

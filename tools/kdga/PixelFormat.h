@@ -5,15 +5,17 @@
 
 namespace kdga {
 
-// A pixel format by its standard name and 32-bit code, with the layout the PNG writer needs.
+// A pixel format by its standard name and 32-bit code, with the PNG the tool writes of it
+// (through the library's converter: grey of more than 8 bits as 16-bit grey, colour and
+// Bayer as 8-bit RGB).
 struct PixelFormatInfo {
   const char* name;
   std::uint64_t code;
-  int channels;  // 0: not written as PNG
-  int bitDepth;
+  int channels;  // of the PNG: 1 grey, 3 RGB; 0: not written as PNG
+  int bitDepth;  // of the PNG: 8 or 16
 };
 
-// The format of that name or code; nullptr when the tool does not know it.
+// The format of that name or code; nullptr when the library's table does not hold it.
 const PixelFormatInfo* FindPixelFormat(const std::string& name);
 const PixelFormatInfo* FindPixelFormat(std::uint64_t code);
 bool WritableAsPng(const PixelFormatInfo* format);

@@ -2,9 +2,14 @@
 
 #include <png.h>
 
+#include <KdGenericDeviceAccess/ImageConverter.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ToolError.h"
@@ -12,8 +17,34 @@
 namespace kdga {
 namespace {
 
+namespace kda = KdGenericDeviceAccess;
+
+// The image as the PNG holds it: lines without padding, 16-bit samples in the host's order.
+struct PngImage {
+  std::uint32_t width;
+  std::uint32_t height;
+  int channels;
+  int bitDepth;
+  std::vector<std::uint8_t> pixels;
+};
+
+kda::CImageSource Source(const ImageView& image) {
+  kda::CImageSource source;
+  source.data = image.data;
+  source.size = image.size;
+  source.width = image.width;
+  source.height = image.height;
+  source.pixelFormat = image.format->code;
+  return source;
+}
+
+kda::CImageTarget Target(const PixelFormatInfo& format) {
+  if (format.channels == 3) return kda::CImageTarget::RGB8;
+  return format.bitDepth == 16 ? kda::CImageTarget::MONO16 : kda::CImageTarget::MONO8;
+}
+
 // libpng reports errors by longjmp: nothing with a destructor lives in this frame.
-bool WriteRows(std::FILE* file, const ImageView& image, png_bytep* rows, std::string* error) {
+bool WriteRows(std::FILE* file, const PngImage& image, png_bytep* rows, std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -23,14 +54,14 @@ bool WriteRows(std::FILE* file, const ImageView& image, png_bytep* rows, std::st
     return false;
   }
   png_init_io(png, file);
-  int colour = image.format->channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
-  png_set_IHDR(png, info, image.width, image.height, image.format->bitDepth, colour,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  int colour = image.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
+  png_set_IHDR(png, info, image.width, image.height, image.bitDepth, colour, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 3);  // fast: frames may be written while acquiring
   png_write_info(png, info);
   // PNG stores 16-bit samples big-endian.
   const std::uint16_t probe = 1;
-  if (image.format->bitDepth == 16 && *reinterpret_cast<const std::uint8_t*>(&probe) == 1) {
+  if (image.bitDepth == 16 && *reinterpret_cast<const std::uint8_t*>(&probe) == 1) {
     png_set_swap(png);
   }
   png_write_image(png, rows);
@@ -39,10 +70,29 @@ bool WriteRows(std::FILE* file, const ImageView& image, png_bytep* rows, std::st
   return true;
 }
 
+// The frame in the PNG's layout, converted by the library.
+PngImage Converted(const std::string& path, const ImageView& image) {
+  const kda::CImageSource source = Source(image);
+  const kda::CImageTarget target = Target(*image.format);
+  std::optional<std::vector<std::uint8_t>> pixels = kda::CImageConverter::Convert(source, target);
+  if (!pixels) {
+    throw ToolError("cannot write '" + path + "': the library cannot convert this " +
+                    std::to_string(image.width) + " x " + std::to_string(image.height) + " " +
+                    image.format->name + " frame (--log shows why)");
+  }
+  return {image.width, image.height, image.format->channels, image.format->bitDepth,
+          std::move(*pixels)};
+}
+
 }  // namespace
 
 std::size_t ImageBytes(std::uint32_t width, std::uint32_t height, const PixelFormatInfo& format) {
-  return static_cast<std::size_t>(width) * height * format.channels * (format.bitDepth / 8);
+  kda::CImageSource source;
+  source.width = width;
+  source.height = height;
+  source.pixelFormat = format.code;
+  const std::uint64_t bytes = kda::CImageConverter::GetSourceSize(source);
+  return bytes <= std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(bytes) : 0;
 }
 
 void WritePng(const std::string& path, const ImageView& image) {
@@ -59,16 +109,17 @@ void WritePng(const std::string& path, const ImageView& image) {
                     std::to_string(image.height) + " " + image.format->name + " needs " +
                     std::to_string(needed));
   }
-  const std::size_t stride = needed / image.height;
-  std::vector<png_bytep> rows(image.height);
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    rows[y] = const_cast<png_bytep>(image.data + y * stride);
+  const PngImage png = Converted(path, image);
+  const std::size_t stride = png.pixels.size() / png.height;
+  std::vector<png_bytep> rows(png.height);
+  for (std::uint32_t y = 0; y < png.height; ++y) {
+    rows[y] = const_cast<png_bytep>(png.pixels.data() + y * stride);
   }
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw ToolError("cannot write '" + path + "': " + std::strerror(errno));
   std::string error;
-  bool written = WriteRows(file, image, rows.data(), &error);
+  bool written = WriteRows(file, png, rows.data(), &error);
   bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     std::remove(path.c_str());

@@ -8,8 +8,8 @@
 
 namespace kdga {
 
-// A frame as the camera delivered it: rows packed without padding, 16-bit samples in the
-// machine's byte order.
+// A frame as the camera delivered it: lines without padding (a packed format is one bit
+// stream), in any format the library converts.
 struct ImageView {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -18,11 +18,12 @@ struct ImageView {
   std::size_t size = 0;  // bytes available at data
 };
 
-// The bytes a frame of that geometry and format needs.
+// The bytes a frame of that geometry and format needs; 0 beyond the address space.
 std::size_t ImageBytes(std::uint32_t width, std::uint32_t height, const PixelFormatInfo& format);
 
-// Writes the image as an 8- or 16-bit grey or 8-bit RGB PNG; throws ToolError on a format it
-// does not take, a short frame or a file it cannot write.
+// Writes the image as the PNG its format's entry names (converted by the library unless it
+// is Mono8, Mono16 or RGB8 already); throws ToolError on a format it does not take, a short
+// frame, a frame the library refuses to convert or a file it cannot write.
 void WritePng(const std::string& path, const ImageView& image);
 
 }  // namespace kdga
