@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "KdSimPattern.h"
 #include "core/State.h"
@@ -44,9 +45,11 @@ struct FillGate {
   std::uint32_t waiting = 0;
 };
 
-// Never destroyed: an engine thread may still pass it while the producer unloads.
+// Never destroyed (an engine thread may still pass it while the producer unloads), and held
+// in the library's own storage rather than the heap, so unloading leaves nothing behind.
 FillGate& Gate() {
-  static FillGate* const gate = new FillGate;
+  alignas(FillGate) static unsigned char storage[sizeof(FillGate)];
+  static FillGate* const gate = new (storage) FillGate;
   return *gate;
 }
 
