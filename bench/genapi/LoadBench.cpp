@@ -52,6 +52,15 @@ void ParseOnly(const GenICam::gcstring& text) {
 }
 
 #ifdef GENAPI_BENCH_PEER
+// Whether the peer builds a document of the text at all: one it refuses early says nothing
+// about its speed.
+bool PeerLoads(const GenICam::gcstring& text) {
+  ArvGc* genicam = arv_gc_new(nullptr, text.c_str(), text.size());
+  bool loaded = genicam && arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam));
+  if (genicam) g_object_unref(genicam);
+  return loaded;
+}
+
 void LoadPeer(const GenICam::gcstring& text) {
   ArvGc* genicam = arv_gc_new(nullptr, text.c_str(), text.size());
   benchmark::DoNotOptimize(genicam);
@@ -116,7 +125,10 @@ void LoadFile(benchmark::State& state, const std::string& path) {
   state.counters["cpu_s_per_MB"] = best[0] / megabytes;
   state.counters["over_parse"] = best[0] / best[1];  // 1 would be the parse alone
 #ifdef GENAPI_BENCH_PEER
-  state.counters["peer_over_ours"] = best[2] / best[0];  // times faster than the peer
+  if (PeerLoads(text))
+    state.counters["peer_over_ours"] = best[2] / best[0];  // times faster than the peer
+  else
+    state.counters["peer_refused"] = 1;
 #endif
 }
 
