@@ -107,7 +107,7 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
     LinkList list;
   };
   std::vector<Edge> edges;
-  edges.reserve(nodes.size() * 4);
+  edges.reserve(nodes.size() * 8);  // the large camera descriptions fit without regrowing
   for (const auto& owned : nodes) {
     Node& node = *owned;
     std::uint32_t stamp = map.NextMark();
