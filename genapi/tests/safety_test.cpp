@@ -101,6 +101,26 @@ TEST(Safety, MalformedLineCountsFromCallersText) {
   EXPECT_NE(message.find("line 5"), std::string::npos) << message;
 }
 
+TEST(Safety, TextBeforeTheXmlIsSkippedAndLinesStillCount) {
+  // Where parsing starts decides whether the load succeeds at all; the line of the malformed
+  // element shows that the skipped text is still counted.
+  const struct {
+    const char* label;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"banner, no declaration", "Camera 1\n<RegisterDescription>\n<A>\n</B>\n", "line 4"},
+      {"comment before the declaration",
+       "Camera 1\n<!-- notes -->\n<?xml version=\"1.0\"?>\n<RegisterDescription>\n<A>\n</B>\n",
+       "line 6"},
+  };
+  for (const auto& c : cases) {
+    std::string message = LoadError(c.text);
+    EXPECT_NE(message.find("Malformed"), std::string::npos) << c.label << ": " << message;
+    EXPECT_NE(message.find(c.line), std::string::npos) << c.label << ": " << message;
+  }
+}
+
 std::string Chain(int length) {
   std::string body = "<Integer Name=\"N0\"><Value>5</Value></Integer>\n";
   for (int i = 1; i < length; ++i)

@@ -1,13 +1,17 @@
 #include "description/NodeDefinition.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace GenApi {
 namespace impl {
 
+// One pass for the last colon and the end: names are short, and every element's is asked.
 std::string_view LocalName(const char* qualifiedName) {
-  const char* colon = std::strrchr(qualifiedName, ':');
-  return colon ? std::string_view(colon + 1) : std::string_view(qualifiedName);
+  const char* local = qualifiedName;
+  const char* end = qualifiedName;
+  for (; *end != '\0'; ++end)
+    if (*end == ':') local = end + 1;
+  return std::string_view(local, static_cast<std::size_t>(end - local));
 }
 
 std::string_view NodeDefinition::Text(std::string_view elementName) const {

@@ -9,23 +9,17 @@ namespace impl {
 namespace {
 // Where the XML starts: at its declaration when one appears before any other markup, else at
 // the first '<'. Producers prepend banners such as "Model-1234 (169.254.1.2)".
+// Only the markup up to the first element is looked at: a declaration after it is not ours
+// to skip either, and a description without one is not searched to its end.
 std::size_t XmlStart(std::string_view text) {
   std::size_t first = text.find('<');
   if (first == std::string_view::npos) return 0;
-  std::size_t declaration = text.find("<?xml");
-  if (declaration != std::string_view::npos) {
-    // A comment before the declaration is fine; an element before it is not ours to skip.
-    std::string_view before = text.substr(0, declaration);
-    bool elementBefore = false;
-    for (std::size_t at = before.find('<'); at != std::string_view::npos;
-         at = before.find('<', at + 1)) {
-      char next = at + 1 < before.size() ? before[at + 1] : '\0';
-      if (next != '!' && next != '?') {
-        elementBefore = true;
-        break;
-      }
-    }
-    if (!elementBefore) return declaration;
+  constexpr std::string_view kDeclaration = "<?xml";
+  for (std::size_t at = first; at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (text.compare(at, kDeclaration.size(), kDeclaration) == 0) return at;
+    // A comment or processing instruction before the declaration is fine; an element is not.
+    char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    if (next != '!' && next != '?') break;
   }
   return first;
 }

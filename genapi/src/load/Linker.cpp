@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GenICam/Exceptions.h"
@@ -27,9 +28,10 @@ bool FirstTime(Node& target, LinkList list, std::uint32_t stamp) {
 // whose value edges are their ValueChildren.
 struct Graph {
   std::vector<std::vector<Node*>> edges;
-  const std::vector<Node*>& Of(Node& node) const {
+  NodeSpan Of(const Node& node) const {
     const auto& own = edges[node.index];
-    return own.empty() ? node.ValueChildren() : own;
+    if (own.empty()) return node.ValueChildren();
+    return NodeSpan(own.data(), static_cast<std::uint32_t>(own.size()));
   }
 };
 
@@ -105,7 +107,7 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
     LinkList list;
   };
   std::vector<Edge> edges;
-  edges.reserve(nodes.size() * 4);
+  edges.reserve(nodes.size() * 8);  // the large camera descriptions fit without regrowing
   for (const auto& owned : nodes) {
     Node& node = *owned;
     std::uint32_t stamp = map.NextMark();
@@ -140,58 +142,70 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
     });
   }
 
-  std::vector<std::uint32_t> children(nodes.size()), parents(nodes.size()), values(nodes.size()),
-      dependents(nodes.size()), copies(nodes.size());
+  // Counts per node and list, then one array holding every node's four runs in turn.
+  enum { kChildren, kParents, kValues, kDependents, kLists };
+  std::vector<std::uint32_t> counts(nodes.size() * kLists), copies(nodes.size());
+  auto count = [&](const Node* node, int list) -> std::uint32_t& {
+    return counts[node->index * kLists + list];
+  };
   for (const Edge& edge : edges) {
     switch (edge.list) {
       case kChild:
-        ++children[edge.source->index];
-        ++parents[edge.target->index];
+        ++count(edge.source, kChildren);
+        ++count(edge.target, kParents);
         break;
       case kValue:
-        ++values[edge.source->index];
+        ++count(edge.source, kValues);
         break;
       case kDependentIn:
       case kDependentOut:
-        ++dependents[edge.source->index];
+        ++count(edge.source, kDependents);
         break;
       case kCopy:
         ++copies[edge.source->index];
         break;
     }
   }
+  // The counts become each run's start (a running sum); filling moves them to its end.
+  std::uint32_t total = 0;
+  for (std::uint32_t& n : counts) total += std::exchange(n, total);
+  std::vector<Node*>& store = map.EdgeStore();
+  store.assign(total, nullptr);
   Graph graph;
   graph.edges.resize(nodes.size());
-  for (const auto& node : nodes) {
-    std::uint32_t i = node->index;
-    node->Children().reserve(children[i]);
-    node->Parents().reserve(parents[i]);
-    node->ValueChildren().reserve(values[i]);
-    node->Dependents().reserve(dependents[i]);
-    if (copies[i]) graph.edges[i].reserve(values[i] + copies[i]);
-  }
   for (const Edge& edge : edges) {
     switch (edge.list) {
       case kChild:
-        edge.source->Children().push_back(edge.target);
-        edge.target->Parents().push_back(edge.source);
+        store[count(edge.source, kChildren)++] = edge.target;
+        store[count(edge.target, kParents)++] = edge.source;
         break;
       case kValue:
-        edge.source->ValueChildren().push_back(edge.target);
+        store[count(edge.source, kValues)++] = edge.target;
         break;
       case kDependentIn:
       case kDependentOut:
-        edge.source->Dependents().push_back(edge.target);
+        store[count(edge.source, kDependents)++] = edge.target;
         break;
       case kCopy:
         graph.edges[edge.source->index].push_back(edge.target);
         break;
     }
   }
+  // Run k of node i ends at counts[i * kLists + k] and starts where run k - 1 ended.
+  std::uint32_t start = 0;
+  NodeSpan runs[kLists];
+  for (const auto& node : nodes) {
+    for (int list = 0; list < kLists; ++list) {
+      std::uint32_t end = count(node.get(), list);
+      runs[list] = NodeSpan(store.data() + start, end - start);
+      start = end;
+    }
+    node->SetEdges(runs[kChildren], runs[kParents], runs[kValues], runs[kDependents]);
+  }
   // The search follows the value edges and, for the few nodes that copy their value, the
   // copy edges too.
   for (const auto& node : nodes)
-    if (!graph.edges[node->index].empty())
+    if (copies[node->index] != 0)
       graph.edges[node->index].insert(graph.edges[node->index].begin(),
                                       node->ValueChildren().begin(), node->ValueChildren().end());
   CheckGraph(map, graph, source);

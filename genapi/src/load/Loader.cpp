@@ -139,7 +139,7 @@ void Loader::FillDefinition(NodeDefinition& definition, std::string_view kind,
   definition.source = &source_;
   definition.elements.clear();
   definition.hasEmbeddedFormula = false;
-  for (pugi::xml_node child : xml.children())
+  for (pugi::xml_node child = xml.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) {
       definition.elements.push_back(
           Element{LocalName(child.name()), Trim(child.child_value()), child});

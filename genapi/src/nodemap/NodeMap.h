@@ -56,6 +56,8 @@ class NodeMap final : public INodeMap {
   std::uint32_t NextMark() noexcept;
   // Only while loading.
   FormulaCache& Formulas() { return *formulas_; }
+  // Every node's edges in one array, filled once by the linker; nodes hold runs of it.
+  std::vector<Node*>& EdgeStore() { return edges_; }
 
  private:
   void InvalidateAll() const;
@@ -65,6 +67,7 @@ class NodeMap final : public INodeMap {
   pugi::xml_document document_;
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string_view, Node*> byName_;
+  std::vector<Node*> edges_;
   std::vector<Node*> polled_;
   std::unique_ptr<FormulaCache> formulas_;
 

@@ -17,6 +17,23 @@ namespace GenApi {
 namespace impl {
 
 class NodeMap;
+class Node;
+
+// One node's edges of one kind: a run of the node map's single edge array, set by the linker.
+class NodeSpan {
+ public:
+  NodeSpan() = default;
+  NodeSpan(Node* const* first, std::uint32_t size) noexcept : first_(first), size_(size) {}
+  Node* const* begin() const noexcept { return first_; }
+  Node* const* end() const noexcept { return first_ + size_; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  Node* operator[](std::size_t i) const noexcept { return first_[i]; }
+
+ private:
+  Node* const* first_ = nullptr;
+  std::uint32_t size_ = 0;
+};
 
 // Common part of every node: identity, texts, access-mode combination, graph edges and
 // callbacks. Value kinds derive from it and from their value interface.
@@ -123,10 +140,17 @@ class Node : public virtual INode {
   };
   virtual void VisitRefs(const RefVisitor& visit);
   virtual void Linked() {}  // all references resolved; edges known
-  std::vector<Node*>& Children() { return children_; }
-  std::vector<Node*>& Parents() { return parents_; }
-  std::vector<Node*>& ValueChildren() { return valueChildren_; }
-  std::vector<Node*>& Dependents() { return dependents_; }
+  NodeSpan Children() const noexcept { return children_; }
+  NodeSpan Parents() const noexcept { return parents_; }
+  NodeSpan ValueChildren() const noexcept { return valueChildren_; }
+  NodeSpan Dependents() const noexcept { return dependents_; }
+  void SetEdges(NodeSpan children, NodeSpan parents, NodeSpan valueChildren,
+                NodeSpan dependents) noexcept {
+    children_ = children;
+    parents_ = parents;
+    valueChildren_ = valueChildren;
+    dependents_ = dependents;
+  }
   // A node whose value or access mode may change without the engine knowing (a NoCache
   // register, or anything computed from one) is never served from a cache.
   bool Volatile() const noexcept { return volatile_; }
@@ -203,7 +227,7 @@ class Node : public virtual INode {
   std::vector<NodeRef> invalidators_;
   NodeRef alias_, castAlias_;
 
-  std::vector<Node*> children_, parents_, valueChildren_, dependents_;
+  NodeSpan children_, parents_, valueChildren_, dependents_;
   bool volatile_ = false;
   EAccessMode cachedAccess_ = NI;
   bool accessValid_ = false;

@@ -7,7 +7,6 @@
 #include "KdSimControl.h"
 #include "KdSimRegisters.h"
 #include "ports/EmbeddedFiles.h"
-#include "ports/ZipArchive.h"
 
 namespace kdsim {
 namespace {
@@ -15,10 +14,6 @@ namespace {
 const char* const kStems[] = {"KdSimSystem", "KdSimInterface", "KdSimDevice", "KdSimCamera",
                               "KdSimStream"};
 static_assert(sizeof kStems / sizeof kStems[0] == KDSIM_MODULE_STREAM + 1);
-
-// The archive's second entry: a consumer that takes it instead of the first fails to load.
-constexpr std::string_view kSecondEntry =
-    "This archive's first entry is the description; this entry is not one.\n";
 
 // The number in attribute `name` of the root element (0 when absent).
 std::int32_t RootAttribute(std::string_view text, std::string_view name) {
@@ -36,9 +31,10 @@ Description Build(Kind kind) {
   d.stem = kStems[static_cast<int>(kind)];
   d.text = EmbeddedFileText(d.stem + ".xml");
   if (d.text.empty()) throw std::logic_error("description " + d.stem + ".xml not embedded");
-  d.zip = ZipArchive({{d.stem + ".xml", d.text}, {"KdSimNotes.txt", kSecondEntry}});
-  d.badCrcZip = d.zip;
-  BreakFirstEntryCrc(d.badCrcZip);
+  d.zip = EmbeddedFileText(d.stem + ".zip");
+  d.badCrcZip = EmbeddedFileText(d.stem + ".badcrc.zip");
+  if (d.zip.empty() || d.badCrcZip.empty())
+    throw std::logic_error("archives of " + d.stem + ".xml not embedded");
   d.schemaMajor = RootAttribute(d.text, "SchemaMajorVersion");
   d.schemaMinor = RootAttribute(d.text, "SchemaMinorVersion");
   d.fileMajor = RootAttribute(d.text, "MajorVersion");

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/Modules.h"
 
@@ -14,8 +13,8 @@ namespace kdsim {
 struct Description {
   std::string stem;  // file name without extension, e.g. "KdSimCamera"
   std::string_view text;
-  std::vector<std::uint8_t> zip;
-  std::vector<std::uint8_t> badCrcZip;
+  std::string_view zip;        // built with the producer (simulator/zip)
+  std::string_view badCrcZip;  // the same archive, its first entry's CRC-32 changed
   // From the root element's attributes.
   std::int32_t schemaMajor = 0;
   std::int32_t schemaMinor = 0;

@@ -1,4 +1,5 @@
-// Zip archives built in memory with minizip, for the zipped description URL forms.
+// Zip archives built in memory with minizip, for the zipped description URL forms (at build
+// time: the producer embeds the results).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ports/ZipArchive.h"
+#include "ZipArchive.h"
 
 #include <zip.h>
 
