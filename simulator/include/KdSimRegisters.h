@@ -7,6 +7,9 @@
 #define KDSIM_PIXEL_MONO8 0x01080001u
 #define KDSIM_PIXEL_MONO16 0x01100007u
 #define KDSIM_PIXEL_RGB8 0x02180014u
+#define KDSIM_PIXEL_BAYERRG8 0x01080009u
+#define KDSIM_PIXEL_MONO12P 0x010C0047u
+#define KDSIM_PIXEL_YCBCR422_8 0x0210003Bu
 
 // Port register maps. Every module port (TL, interface, device, stream) has
 // KDSIM_MODULE_SCRATCH_SIZE bytes of plain read/write memory at address 0. The remote device
@@ -24,7 +27,7 @@
 #define KDSIM_REG_WIDTH 0x0100u              // 1..KDSIM_MAX_WIDTH, locked while grabbing
 #define KDSIM_REG_HEIGHT 0x0104u             // 1..KDSIM_MAX_HEIGHT, locked while grabbing
 #define KDSIM_REG_PIXEL_FORMAT 0x0108u       // one of KDSIM_PIXEL_..., locked while grabbing
-#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: width * height * bytes per pixel
+#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: KdSimPattern.h's ImageSize
 #define KDSIM_REG_ACQUISITION_START 0x0110u  // write non-zero: arm the camera; reads 0
 #define KDSIM_REG_ACQUISITION_STOP 0x0114u   // write non-zero: disarm the camera; reads 0
 #define KDSIM_REG_TRIGGER_MODE 0x0118u       // 0 off, 1 on
