@@ -109,6 +109,15 @@
 #define KDSIM_REG_ACQUIRING 0x016Cu           // read-only: 1 while a stream of it grabs
 #define KDSIM_REG_EVENT_NOTIFICATION 0x0170u  // of the selected event: 0 Off, 1 On
 #define KDSIM_EVENT_COUNT 4u
+// With ExposureEnd notified, every delivered frame first queues an EVENT_REMOTE_DEVICE event on
+// its device's remote port: EVENT_DATA_ID the text "9001" (INFO_DATATYPE_STRING, with its NUL),
+// EVENT_DATA_VALUE (INFO_DATATYPE_BUFFER) a GigE Vision style record, big-endian: u16 0, u16
+// event ID 0x9001, u16 stream channel 0, u16 0, u64 block ID (the frame ID), u64 time stamp
+// (the frame's), no further data. The camera description reads it through the port
+// EventExposureEndPort (EventExposureEnd, EventExposureEndFrameID, EventExposureEndTimestamp).
+#define KDSIM_EVENT_EXPOSURE_END 3u
+#define KDSIM_EVENT_ID_EXPOSURE_END 0x9001u
+#define KDSIM_EVENT_RECORD_SIZE 24u
 // Temperatures the registers report, in degrees Celsius.
 #define KDSIM_TEMPERATURE_SENSOR_IDLE 32.0
 #define KDSIM_TEMPERATURE_SENSOR_ACQUIRING 38.5
