@@ -1,0 +1,68 @@
+#include "events/RemoteEvent.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+namespace KdGenericDeviceAccess::detail {
+namespace {
+
+std::optional<std::uint64_t> ParseHex(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text.remove_prefix(2);
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const char* const digits = "0123456789abcdef";
+    const char lower = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+    const char* found = std::strchr(digits, lower);
+    if (lower == '\0' || found == nullptr) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(found - digits);
+  }
+  return value;
+}
+
+template <typename T>
+std::optional<std::uint64_t> ReadInteger(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < sizeof(T)) return std::nullopt;
+  T value{};
+  std::memcpy(&value, bytes.data(), sizeof(T));  // machine byte order, as every info value
+  return static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> DecodeEventID(const EventInfoBytes& item) {
+  switch (item.type) {
+    case GenTL::INFO_DATATYPE_STRING: {
+      const auto end = std::find(item.bytes.begin(), item.bytes.end(), std::uint8_t{0});
+      return ParseHex(std::string_view(reinterpret_cast<const char*>(item.bytes.data()),
+                                       static_cast<std::size_t>(end - item.bytes.begin())));
+    }
+    case GenTL::INFO_DATATYPE_INT16:
+    case GenTL::INFO_DATATYPE_UINT16:
+      return ReadInteger<std::uint16_t>(item.bytes);
+    case GenTL::INFO_DATATYPE_INT32:
+    case GenTL::INFO_DATATYPE_UINT32:
+      return ReadInteger<std::uint32_t>(item.bytes);
+    case GenTL::INFO_DATATYPE_INT64:
+    case GenTL::INFO_DATATYPE_UINT64:
+      return ReadInteger<std::uint64_t>(item.bytes);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<RemoteEvent> TakeRemoteEvent(const EventState& event) {
+  if (GetEventInfo(event, GenTL::EVENT_NUM_IN_QUEUE) == 0) return std::nullopt;
+  const auto data = GetEventRawData(event, 0);
+  if (!data) return std::nullopt;
+  const auto id = GetEventDataInfo(event, *data, GenTL::EVENT_DATA_ID);
+  const std::optional<std::uint64_t> number = id ? DecodeEventID(*id) : std::nullopt;
+  if (!number) throw std::runtime_error("the remote device event carries no usable event ID");
+  auto value = GetEventDataInfo(event, *data, GenTL::EVENT_DATA_VALUE);
+  return RemoteEvent{*number, value ? std::move(value->bytes) : std::vector<std::uint8_t>{}};
+}
+
+}  // namespace KdGenericDeviceAccess::detail
