@@ -58,11 +58,14 @@ std::optional<RemoteEvent> TakeRemoteEvent(const EventState& event) {
   if (GetEventInfo(event, GenTL::EVENT_NUM_IN_QUEUE) == 0) return std::nullopt;
   const auto data = GetEventRawData(event, 0);
   if (!data) return std::nullopt;
+  // A failed query has written its line; the event is then dropped, the map keeps the last.
   const auto id = GetEventDataInfo(event, *data, GenTL::EVENT_DATA_ID);
-  const std::optional<std::uint64_t> number = id ? DecodeEventID(*id) : std::nullopt;
+  if (!id) return std::nullopt;
+  const std::optional<std::uint64_t> number = DecodeEventID(*id);
   if (!number) throw std::runtime_error("the remote device event carries no usable event ID");
   auto value = GetEventDataInfo(event, *data, GenTL::EVENT_DATA_VALUE);
-  return RemoteEvent{*number, value ? std::move(value->bytes) : std::vector<std::uint8_t>{}};
+  if (!value) return std::nullopt;
+  return RemoteEvent{*number, std::move(value->bytes)};
 }
 
 }  // namespace KdGenericDeviceAccess::detail

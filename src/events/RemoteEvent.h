@@ -22,8 +22,9 @@ struct RemoteEvent {
 std::optional<std::uint64_t> DecodeEventID(const EventInfoBytes& item);
 
 // Takes the next queued event without waiting (timeout 0) and reads its ID and value. None
-// when nothing is queued (no line) or when the fetch failed (reported under the event's own
-// context texts). Raises std::runtime_error for an event without a usable ID.
+// when nothing is queued, when the producer gives no ID or value (no line) or when a query
+// failed (reported under the event's own context texts). Raises std::runtime_error for an ID
+// that is no event ID.
 std::optional<RemoteEvent> TakeRemoteEvent(const EventState& event);
 
 }  // namespace KdGenericDeviceAccess::detail

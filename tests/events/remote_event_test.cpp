@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_fixture.h"
@@ -99,9 +101,37 @@ TEST_F(RemoteEventTest, EachFramesExposureEndReachesTheMapWithThatFrame) {
     EXPECT_EQ(frameID->GetIntegerValue(), static_cast<std::int64_t>(buffer.GetFrameID()));
     EXPECT_EQ(timestamp->GetIntegerValue(), static_cast<std::int64_t>(buffer.GetTimeStamp()));
   });
-  EXPECT_EQ(callbacks.load(), static_cast<int>(kFrames));
-  EXPECT_FALSE(tree_.device->DeliverRemoteEvent(event)) << "one event per frame";
+  // Frames delivered before the stop sent theirs too: one event for each delivered frame.
+  std::uint64_t later = 0;
+  while (tree_.device->DeliverRemoteEvent(event)) ++later;
+  EXPECT_EQ(kFrames + later, tree_.stream->GetDeliveredBuffers());
+  EXPECT_EQ(callbacks.load(), static_cast<int>(kFrames + later));
   EXPECT_TRUE(log_->Lines().empty()) << log_->Lines().front();
+}
+
+// The host's event thread beside its acquisition loop: every frame's event arrives, in order.
+TEST_F(RemoteEventTest, DeliveredOnAThreadOfItsOwnBesideTheAcquisition) {
+  OpenTree(OpenUpTo::kStream);
+  NotifyExposureEnd("On");
+  auto event = CEventManager::RegisterEvent(tree_.device, GenTL::EVENT_REMOTE_DEVICE);
+  ASSERT_NE(event, nullptr);
+  auto frameID = Feature("EventExposureEndFrameID");
+  std::atomic<int> callbacks{0};
+  frameID->RegisterCallback([&] { ++callbacks; });
+  std::vector<std::int64_t> seen;
+  std::thread events([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.size() < kFrames && std::chrono::steady_clock::now() < deadline) {
+      if (tree_.device->DeliverRemoteEvent(event)) seen.push_back(frameID->GetIntegerValue());
+    }
+  });
+  Acquire([](kdga::CBuffer&) {});
+  events.join();
+  std::vector<std::int64_t> expected;
+  for (std::uint64_t id = 1; id <= kFrames; ++id) expected.push_back(static_cast<std::int64_t>(id));
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(callbacks.load(), static_cast<int>(kFrames));
+  EXPECT_TRUE(log_->Lines().empty());
 }
 
 TEST_F(RemoteEventTest, NotificationOffSendsNone) {
