@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <string_view>
+#include <string>
+
+#include <GenApi/EventAdapter.h>
 
 namespace KdGenericDeviceAccess::detail {
 namespace {
-
-std::optional<std::uint64_t> ParseHex(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    text.remove_prefix(2);
-  if (text.empty() || text.size() > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    const char* const digits = "0123456789abcdef";
-    const char lower = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
-    const char* found = std::strchr(digits, lower);
-    if (lower == '\0' || found == nullptr) return std::nullopt;
-    value = value << 4 | static_cast<std::uint64_t>(found - digits);
-  }
-  return value;
-}
 
 template <typename T>
 std::optional<std::uint64_t> ReadInteger(const std::vector<std::uint8_t>& bytes) {
@@ -37,8 +24,10 @@ std::optional<std::uint64_t> DecodeEventID(const EventInfoBytes& item) {
   switch (item.type) {
     case GenTL::INFO_DATATYPE_STRING: {
       const auto end = std::find(item.bytes.begin(), item.bytes.end(), std::uint8_t{0});
-      return ParseHex(std::string_view(reinterpret_cast<const char*>(item.bytes.data()),
-                                       static_cast<std::size_t>(end - item.bytes.begin())));
+      std::uint64_t id = 0;
+      if (!GenApi::ParseEventID(GenICam::gcstring(std::string(item.bytes.begin(), end)), id))
+        return std::nullopt;
+      return id;
     }
     case GenTL::INFO_DATATYPE_INT16:
     case GenTL::INFO_DATATYPE_UINT16:

@@ -35,6 +35,20 @@ class RemoteEventTest : public DeviceTreeTest {
     ASSERT_TRUE(Feature("EventNotification")->SetEnumerationValue(notification));
   }
 
+  // Sets the exposure-end notification, registers the remote device event and counts the
+  // callbacks of EventExposureEndFrameID.
+  void Watch(const char* notification) {
+    NotifyExposureEnd(notification);
+    event_ = CEventManager::RegisterEvent(tree_.device, GenTL::EVENT_REMOTE_DEVICE);
+    ASSERT_NE(event_, nullptr);
+    frameID_ = Feature("EventExposureEndFrameID");
+    frameID_->RegisterCallback([this] { ++callbacks_; });
+  }
+
+  std::shared_ptr<kdga::CEvent> event_;
+  std::shared_ptr<kdga::CFeature> frameID_;
+  std::atomic<int> callbacks_{0};
+
   // Acquires kFrames frames; `onFrame` sees each filled buffer before it is queued again.
   void Acquire(const std::function<void(kdga::CBuffer&)>& onFrame) {
     auto newBuffer = CEventManager::RegisterEvent(tree_.stream, GenTL::EVENT_NEW_BUFFER);
@@ -85,44 +99,34 @@ std::vector<std::uint8_t> Text(const std::string& text) {
 
 TEST_F(RemoteEventTest, EachFramesExposureEndReachesTheMapWithThatFrame) {
   OpenTree(OpenUpTo::kStream);
-  NotifyExposureEnd("On");
-  auto event = CEventManager::RegisterEvent(tree_.device, GenTL::EVENT_REMOTE_DEVICE);
-  ASSERT_NE(event, nullptr);
-  auto frameID = Feature("EventExposureEndFrameID");
+  Watch("On");
   auto timestamp = Feature("EventExposureEndTimestamp");
-  EXPECT_FALSE(frameID->IsReadable()) << "no event yet, and never the device's registers";
-  std::atomic<int> callbacks{0};
-  frameID->RegisterCallback([&] { ++callbacks; });
+  EXPECT_FALSE(frameID_->IsReadable()) << "no event yet, and never the device's registers";
 
   Acquire([&](kdga::CBuffer& buffer) {
     // The camera queues a frame's event before the frame itself.
-    ASSERT_TRUE(tree_.device->DeliverRemoteEvent(event));
+    ASSERT_TRUE(tree_.device->DeliverRemoteEvent(event_));
     EXPECT_EQ(Feature("EventExposureEnd")->GetIntegerValue(), 0x9001);
-    EXPECT_EQ(frameID->GetIntegerValue(), static_cast<std::int64_t>(buffer.GetFrameID()));
+    EXPECT_EQ(frameID_->GetIntegerValue(), static_cast<std::int64_t>(buffer.GetFrameID()));
     EXPECT_EQ(timestamp->GetIntegerValue(), static_cast<std::int64_t>(buffer.GetTimeStamp()));
   });
   // Frames delivered before the stop sent theirs too: one event for each delivered frame.
   std::uint64_t later = 0;
-  while (tree_.device->DeliverRemoteEvent(event)) ++later;
+  while (tree_.device->DeliverRemoteEvent(event_)) ++later;
   EXPECT_EQ(kFrames + later, tree_.stream->GetDeliveredBuffers());
-  EXPECT_EQ(callbacks.load(), static_cast<int>(kFrames + later));
+  EXPECT_EQ(callbacks_.load(), static_cast<int>(kFrames + later));
   EXPECT_TRUE(log_->Lines().empty()) << log_->Lines().front();
 }
 
 // The host's event thread beside its acquisition loop: every frame's event arrives, in order.
 TEST_F(RemoteEventTest, DeliveredOnAThreadOfItsOwnBesideTheAcquisition) {
   OpenTree(OpenUpTo::kStream);
-  NotifyExposureEnd("On");
-  auto event = CEventManager::RegisterEvent(tree_.device, GenTL::EVENT_REMOTE_DEVICE);
-  ASSERT_NE(event, nullptr);
-  auto frameID = Feature("EventExposureEndFrameID");
-  std::atomic<int> callbacks{0};
-  frameID->RegisterCallback([&] { ++callbacks; });
+  Watch("On");
   std::vector<std::int64_t> seen;
   std::thread events([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (seen.size() < kFrames && std::chrono::steady_clock::now() < deadline) {
-      if (tree_.device->DeliverRemoteEvent(event)) seen.push_back(frameID->GetIntegerValue());
+      if (tree_.device->DeliverRemoteEvent(event_)) seen.push_back(frameID_->GetIntegerValue());
     }
   });
   Acquire([](kdga::CBuffer&) {});
@@ -130,20 +134,19 @@ TEST_F(RemoteEventTest, DeliveredOnAThreadOfItsOwnBesideTheAcquisition) {
   std::vector<std::int64_t> expected;
   for (std::uint64_t id = 1; id <= kFrames; ++id) expected.push_back(static_cast<std::int64_t>(id));
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(callbacks.load(), static_cast<int>(kFrames));
+  EXPECT_EQ(callbacks_.load(), static_cast<int>(kFrames));
   EXPECT_TRUE(log_->Lines().empty());
 }
 
 TEST_F(RemoteEventTest, NotificationOffSendsNone) {
   OpenTree(OpenUpTo::kStream);
-  NotifyExposureEnd("Off");
   ASSERT_TRUE(Feature("EventSelector")->SetEnumerationValue("FrameStart"));
   ASSERT_TRUE(Feature("EventNotification")->SetEnumerationValue("On")) << "another event";
-  auto event = CEventManager::RegisterEvent(tree_.device, GenTL::EVENT_REMOTE_DEVICE);
-  ASSERT_NE(event, nullptr);
-  Acquire([&](kdga::CBuffer&) { EXPECT_FALSE(tree_.device->DeliverRemoteEvent(event)); });
-  EXPECT_FALSE(event->IsNewEventAvailable());
-  EXPECT_FALSE(Feature("EventExposureEndFrameID")->IsReadable());
+  Watch("Off");
+  Acquire([&](kdga::CBuffer&) { EXPECT_FALSE(tree_.device->DeliverRemoteEvent(event_)); });
+  EXPECT_FALSE(event_->IsNewEventAvailable());
+  EXPECT_FALSE(frameID_->IsReadable());
+  EXPECT_EQ(callbacks_.load(), 0);
   EXPECT_TRUE(log_->Lines().empty());
 }
 
