@@ -49,6 +49,13 @@ class KDGA_API CDevice {
   /// The camera's own features, over the remote device port; nullptr before Open.
   std::shared_ptr<CFeatureMap> RemoteFeatureMap() const;
 
+  /// Takes the next queued event of `event` (a remote device event, type 4, registered on this
+  /// device) without waiting and hands its data to the event ports of RemoteFeatureMap(): the
+  /// features on the port with that EventID then read this event's data and fire their
+  /// callbacks on this thread. True when a port took it; false when nothing was queued, when
+  /// the description has no port for its ID, or after a failure (one log line).
+  bool DeliverRemoteEvent(const std::shared_ptr<CEvent>& event);
+
  private:
   friend struct detail::InternalAccess;
 

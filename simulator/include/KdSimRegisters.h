@@ -7,6 +7,9 @@
 #define KDSIM_PIXEL_MONO8 0x01080001u
 #define KDSIM_PIXEL_MONO16 0x01100007u
 #define KDSIM_PIXEL_RGB8 0x02180014u
+#define KDSIM_PIXEL_BAYERRG8 0x01080009u
+#define KDSIM_PIXEL_MONO12P 0x010C0047u
+#define KDSIM_PIXEL_YCBCR422_8 0x0210003Bu
 
 // Port register maps. Every module port (TL, interface, device, stream) has
 // KDSIM_MODULE_SCRATCH_SIZE bytes of plain read/write memory at address 0. The remote device
@@ -24,7 +27,7 @@
 #define KDSIM_REG_WIDTH 0x0100u              // 1..KDSIM_MAX_WIDTH, locked while grabbing
 #define KDSIM_REG_HEIGHT 0x0104u             // 1..KDSIM_MAX_HEIGHT, locked while grabbing
 #define KDSIM_REG_PIXEL_FORMAT 0x0108u       // one of KDSIM_PIXEL_..., locked while grabbing
-#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: width * height * bytes per pixel
+#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: KdSimPattern.h's ImageSize
 #define KDSIM_REG_ACQUISITION_START 0x0110u  // write non-zero: arm the camera; reads 0
 #define KDSIM_REG_ACQUISITION_STOP 0x0114u   // write non-zero: disarm the camera; reads 0
 #define KDSIM_REG_TRIGGER_MODE 0x0118u       // 0 off, 1 on
@@ -106,6 +109,15 @@
 #define KDSIM_REG_ACQUIRING 0x016Cu           // read-only: 1 while a stream of it grabs
 #define KDSIM_REG_EVENT_NOTIFICATION 0x0170u  // of the selected event: 0 Off, 1 On
 #define KDSIM_EVENT_COUNT 4u
+// With ExposureEnd notified, every delivered frame first queues an EVENT_REMOTE_DEVICE event on
+// its device's remote port: EVENT_DATA_ID the text "9001" (INFO_DATATYPE_STRING, with its NUL),
+// EVENT_DATA_VALUE (INFO_DATATYPE_BUFFER) a GigE Vision style record, big-endian: u16 0, u16
+// event ID 0x9001, u16 stream channel 0, u16 0, u64 block ID (the frame ID), u64 time stamp
+// (the frame's), no further data. The camera description reads it through the port
+// EventExposureEndPort (EventExposureEnd, EventExposureEndFrameID, EventExposureEndTimestamp).
+#define KDSIM_EVENT_EXPOSURE_END 3u
+#define KDSIM_EVENT_ID_EXPOSURE_END 0x9001u
+#define KDSIM_EVENT_RECORD_SIZE 24u
 // Temperatures the registers report, in degrees Celsius.
 #define KDSIM_TEMPERATURE_SENSOR_IDLE 32.0
 #define KDSIM_TEMPERATURE_SENSOR_ACQUIRING 38.5

@@ -12,8 +12,8 @@ namespace KdGenericDeviceAccess {
 namespace {
 
 // Wraps every usable node of the loaded map as a feature and connects every port node to an
-// adapter over the map's port, in node order. A failure stops at the failing node and keeps
-// what was made before it.
+// adapter over the map's port, in node order (event ports excepted: they serve delivered
+// events). A failure stops at the failing node and keeps what was made before it.
 void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureList& features) {
   detail::RunOperation("CFeatureMap CreateNodes", [&] {
     GenApi::NodeList_t nodes;
@@ -22,6 +22,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
       auto feature = std::make_shared<CFeature>(detail::InternalAccess::Key(),
                                                 detail::FeatureSource{state, node});
       if (GenApi::CNodePtr(node)->GetPrincipalInterfaceType() == GenApi::intfIPort) {
+        // An event port serves delivered events, never the module's registers.
+        if (!node->GetEventID().empty()) continue;
         // Listed before it is connected, so that no connected adapter can be lost.
         state->adapters.push_back(
             std::make_unique<detail::CTransportLayer>(state->portHandle, state->library));
@@ -35,6 +37,7 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
         syslog(LOG_DEBUG, "%s", feature->GetName().value_or("").c_str());
       }
     }
+    state->eventAdapter = std::make_unique<GenApi::CEventAdapter>(state->nodeMap._GetNodeMap());
   });
 }
 

@@ -31,6 +31,8 @@ struct FeatureMapState {
   // Declared before the node map so that they are destroyed after it.
   std::vector<std::unique_ptr<CTransportLayer>> adapters;
   GenApi::CNodeMapRef nodeMap{"Device"};
+  // The map's event ports, indexed once after loading; nullptr when the map did not load.
+  std::unique_ptr<GenApi::CEventAdapter> eventAdapter;
   // The description as finally handed to the node map.
   std::optional<std::string> xmlContent;
   // Each listed feature's node and its place in the map's feature list, for lookup by name.

@@ -138,7 +138,7 @@ TEST_F(Browse, EnumerationEntriesAndTheCurrentOne) {
     const char* current;
     std::vector<std::string> entries;
   } rows[] = {
-      {"PixelFormat", "Mono8", {"Mono8", "Mono16", "RGB8"}},
+      {"PixelFormat", "Mono8", {"Mono8", "Mono16", "RGB8", "BayerRG8", "Mono12p", "YCbCr422_8"}},
       {"AcquisitionMode", "Continuous", {"Continuous", "SingleFrame", "MultiFrame"}},
       {"TriggerSelector", "FrameStart", {"FrameStart"}},
       {"TriggerMode", "Off", {"Off", "On"}},
@@ -165,7 +165,7 @@ TEST_F(Browse, EnumerationEntriesAndTheCurrentOne) {
   }
   const auto formats = Remote("PixelFormat").GetEnumerationNodes();
   ASSERT_TRUE(formats);
-  ASSERT_EQ(formats->size(), 3u);
+  ASSERT_EQ(formats->size(), 6u);
   EXPECT_EQ((*formats)[1]->GetDisplayName(), "Mono 16");
 }
 

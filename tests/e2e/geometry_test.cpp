@@ -106,7 +106,7 @@ TEST_F(GeometryTest, OffsetsNarrowTheSizeRangeAndTheOtherWayRound) {
 }
 
 TEST_F(GeometryTest, AnEntryTheCameraLacksIsRefusedAndTheFormatStays) {
-  EXPECT_FALSE(Remote("PixelFormat").SetEnumerationValue("BayerRG8"));
+  EXPECT_FALSE(Remote("PixelFormat").SetEnumerationValue("BayerGB8"));
   const auto lines = Bodies();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Exception in 'CFeature SetEnumerationValue', error is '", 0), 0u)

@@ -140,6 +140,17 @@ void QueuedDeviceEvent(Tree& t, const kdsim::Control& producer) {
             1);
 }
 
+// A remote device event registered on the device with one exposure-end event queued.
+void QueuedRemoteEvent(Tree& t, const kdsim::Control& producer) {
+  t.event = kdga::CEventManager::RegisterEvent(t.device, GenTL::EVENT_REMOTE_DEVICE);
+  ASSERT_NE(t.event, nullptr);
+  const std::uint8_t record[KDSIM_EVENT_RECORD_SIZE] = {0, 0, 0x90, 0x01};
+  ASSERT_EQ(producer.PushEvent(KDSIM_MODULE_REMOTE_DEVICE, "SimDev0", GenTL::EVENT_REMOTE_DEVICE,
+                               GenTL::INFO_DATATYPE_STRING, "9001", 5, GenTL::INFO_DATATYPE_BUFFER,
+                               record, sizeof record),
+            1);
+}
+
 // A new-buffer event on the stream with the buffer filled and waiting.
 void FilledBuffer(Tree& t, const kdsim::Control&) {
   t.event = kdga::CEventManager::RegisterEvent(t.stream, GenTL::EVENT_NEW_BUFFER);
@@ -529,6 +540,17 @@ std::vector<Operation> BuildOperations() {
              std::vector<Step>(
                  4, Cached("EventGetDataInfo", "CEvent GetDataInfo", Then::kContinues))}),
        "no object", "object", EventStillQueued});
+  ops.push_back(
+      {"CDevice DeliverRemoteEvent", Level::kDevice, QueuedRemoteEvent, kEventNeeds,
+       [](Tree& t) { return Describe(t.device->DeliverRemoteEvent(t.event)); },
+       Join({{Cached("EventGetInfo", "CEvent GetInfo"), Cached("EventGetData", "CEvent GetData")},
+             // The ID and the value, each a size query and a fetch.
+             std::vector<Step>(4, Cached("EventGetDataInfo", "CEvent GetDataInfo"))}),
+       "false", "true",
+       [](Tree& t, const Step& step) {
+         // Only a fault before the fetch leaves the event queued.
+         if (std::string(step.entryPoint) != "EventGetDataInfo") EventStillQueued(t, step);
+       }});
   ops.push_back({"CEvent GetNewBufferData",
                  Level::kBuffer,
                  FilledBuffer,

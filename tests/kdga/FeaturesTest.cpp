@@ -109,7 +109,7 @@ TEST(GetSet, ErrorsCarryTheCameraLimits) {
       {{"set", "PayloadSize=3"}, "feature 'PayloadSize' is not writable (read-only)"},
       {{"set", "PixelFormat=Mono12"},
        "bad value 'Mono12' for the enumeration feature 'PixelFormat': entries: Mono8, Mono16, "
-       "RGB8"},
+       "RGB8, BayerRG8, Mono12p, YCbCr422_8"},
       {{"exec", "TriggerSoftware"},
        "command 'TriggerSoftware' is not executable now (not available)"},
       {{"set", "--module", "stream", "StreamIsGrabbing=1"},

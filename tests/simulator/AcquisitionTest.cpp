@@ -91,7 +91,9 @@ TEST_F(AcquisitionTest, PatternFollowsTheGeometry) {
     std::uint32_t w, h, pf;
   };
   for (const Case& k : {Case{64, 48, KDSIM_PIXEL_MONO8}, Case{33, 7, KDSIM_PIXEL_MONO16},
-                        Case{17, 5, KDSIM_PIXEL_RGB8}, Case{2, 2, KDSIM_PIXEL_MONO8}}) {
+                        Case{17, 5, KDSIM_PIXEL_RGB8}, Case{2, 2, KDSIM_PIXEL_MONO8},
+                        Case{64, 48, KDSIM_PIXEL_BAYERRG8}, Case{33, 7, KDSIM_PIXEL_MONO12P},
+                        Case{18, 5, KDSIM_PIXEL_YCBCR422_8}}) {
     ASSERT_EQ(sim.SetCameraGeometry(k.w, k.h, k.pf), 0);
     const std::size_t payload = StreamInfo<std::size_t>(c.ds, STREAM_INFO_PAYLOAD_SIZE);
     ASSERT_EQ(payload, kdsim::ImageSize(k.w, k.h, k.pf));

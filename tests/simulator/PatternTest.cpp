@@ -38,6 +38,36 @@ TEST(PatternTest, BytesAreTheDocumentedOnes) {
   }
 }
 
+// Whole small images of the formats whose layout is not one value per pixel. Frame 0x1F0: the
+// stamp is F0 01 00 ..., then g = 0x1F0 + x + y (the 12-bit values use bits 8 to 11).
+TEST(PatternTest, PackedMosaicAndChromaFormatsAreTheDocumentedOnes) {
+  struct Case {
+    const char* what;
+    std::uint32_t pf, w, h;
+    std::vector<unsigned char> tail;  // the bytes after the 8 stamped ones
+  };
+  const Case cases[] = {
+      // Row 2 of R G R G / G B G B over (g, g + 85, g + 170): F2, F3 + 85, F4, F5 + 85.
+      {"BayerRG8 4x3", KDSIM_PIXEL_BAYERRG8, 4, 3, {0xF2, 0x48, 0xF4, 0x4A}},
+      // 15 pixels of 12 bits in 23 bytes, two in three, pairs crossing the rows: from byte 8
+      // the end of (1F2, 1F3), then (1F2 1F3) (1F4 1F3) (1F4 1F5) (1F4 1F5), then 1F6 alone.
+      {"Mono12p 3x5",
+       KDSIM_PIXEL_MONO12P,
+       3,
+       5,
+       {0x1F, 0xF2, 0x31, 0x1F, 0xF4, 0x31, 0x1F, 0xF4, 0x51, 0x1F, 0xF4, 0x51, 0x1F, 0xF6, 0x01}},
+      // Row 1: Y F1 Cb, Y F2 Cr of the pair (F1 + 85, F1 + 170), Y F3 Cb (F3 + 85) alone.
+      {"YCbCr422_8 3x2", KDSIM_PIXEL_YCBCR422_8, 3, 2, {0xF2, 0x9B, 0xF3, 0x48}},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> expected{0xF0, 0x01, 0, 0, 0, 0, 0, 0};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(kdsim::ImageSize(c.w, c.h, c.pf), expected.size()) << c.what;
+    EXPECT_EQ(Pattern(0x1F0, c.w, c.h, c.pf), expected) << c.what;
+    EXPECT_TRUE(kdsim::CheckPattern(expected.data(), expected.size(), 0x1F0, c.w, c.h, c.pf));
+  }
+}
+
 TEST(PatternTest, CheckFindsWrongFramesAndRejectsBadGeometry) {
   auto image = Pattern(42, 64, 8, KDSIM_PIXEL_RGB8);
   EXPECT_TRUE(kdsim::CheckPattern(image.data(), image.size(), 42, 64, 8, KDSIM_PIXEL_RGB8));

@@ -239,13 +239,18 @@ TEST_F(DescriptionsTest, CameraFeaturesMatchTheRegisters) {
     std::int64_t width;
     std::int64_t height;
     const char* format;
+    std::int64_t payload;
   };
-  for (const Geometry g :
-       {Geometry{320, 200, "Mono8"}, Geometry{100, 50, "Mono16"}, Geometry{64, 48, "RGB8"}}) {
+  // Whole bytes: 15 packed 12-bit pixels end in half a byte. The last one stays for the
+  // offset checks below.
+  for (const Geometry g : {Geometry{320, 200, "Mono8", 64000}, Geometry{100, 50, "Mono16", 10000},
+                           Geometry{64, 48, "BayerRG8", 3072}, Geometry{5, 3, "Mono12p", 23},
+                           Geometry{6, 2, "YCbCr422_8", 24}, Geometry{64, 48, "RGB8", 9216}}) {
     width->SetValue(g.width);
     CIntegerPtr(cam->map._GetNode("Height"))->SetValue(g.height);
     CEnumerationPtr(cam->map._GetNode("PixelFormat"))->FromString(g.format);
     EXPECT_EQ(Register(KDSIM_REG_WIDTH), g.width);
+    EXPECT_EQ(payload->GetValue(), g.payload) << g.format;
     EXPECT_EQ(payload->GetValue(), Register(KDSIM_REG_PAYLOAD_SIZE)) << g.format;
     EXPECT_EQ(payload->GetValue(), StreamInfo<std::size_t>(c.ds, STREAM_INFO_PAYLOAD_SIZE));
   }

@@ -1,6 +1,8 @@
 #include "nodes/PortNode.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "nodemap/NodeMap.h"
 #include "nodes/RegisterAccess.h"
@@ -11,16 +13,25 @@ namespace impl {
 PortNode::PortNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {}
 
 EAccessMode PortNode::OwnAccessMode() {
+  if (hasEvent_) return RO;
   if (!port_) return NA;
   return CombineAccess(RW, port_->GetAccessMode());
 }
 
 void PortNode::ReadRaw(void* buffer, std::int64_t address, std::int64_t length) {
+  if (hasEvent_) {
+    if (address < 0 || length < 0 || static_cast<std::uint64_t>(address) > event_.size() ||
+        static_cast<std::uint64_t>(length) > event_.size() - static_cast<std::uint64_t>(address))
+      ThrowAccess("the event data holds " + std::to_string(event_.size()) + " bytes");
+    if (length > 0) std::memcpy(buffer, event_.data() + address, static_cast<std::size_t>(length));
+    return;
+  }
   if (!port_) ThrowAccess("the port is not connected");
   port_->Read(buffer, address, length);
 }
 
 void PortNode::WriteRaw(const void* buffer, std::int64_t address, std::int64_t length) {
+  if (hasEvent_) ThrowAccess("event data is read-only");
   if (!port_) ThrowAccess("the port is not connected");
   port_->Write(buffer, address, length);
 }
@@ -79,6 +90,15 @@ void PortNode::Written(RegisterAccess& writer, std::uint64_t address, const std:
     std::uint64_t spanEnd = spanStart + reg->SpanLength();
     if (spanStart < end && address < spanEnd) reg->Overwritten(address, data, length);
   }
+}
+
+void PortNode::DeliverEvent(const std::uint8_t* data, std::size_t length) {
+  Scope scope(Map());
+  event_.assign(data, data + length);
+  hasEvent_ = true;
+  Map().NotifyChanged(*this);
+  for (const Span& span : static_) Map().NotifyChanged(span.reg->Owner());
+  for (RegisterAccess* reg : dynamic_) Map().NotifyChanged(reg->Owner());
 }
 
 }  // namespace impl

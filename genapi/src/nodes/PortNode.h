@@ -31,6 +31,10 @@ class PortNode final : public Node, public IPort {
   void Written(RegisterAccess& writer, std::uint64_t address, const std::uint8_t* data,
                std::uint64_t length);
 
+  // A port with an EventID serves the last delivered event's bytes from address 0, read-only;
+  // delivery drops the caches of every register on it and queues their callbacks.
+  void DeliverEvent(const std::uint8_t* data, std::size_t length);
+
  protected:
   EAccessMode OwnAccessMode() override;
 
@@ -44,6 +48,8 @@ class PortNode final : public Node, public IPort {
   bool sorted_ = true;
   std::uint64_t longest_ = 0;
   std::vector<RegisterAccess*> dynamic_;
+  std::vector<std::uint8_t> event_;  // capacity kept: a delivery allocates only when it grows
+  bool hasEvent_ = false;
 };
 
 }  // namespace impl

@@ -52,18 +52,6 @@ std::vector<Module*> EventTargets(State& s, std::int32_t kind, const char* id) {
   return targets;
 }
 
-std::vector<std::uint8_t> EncodeEvent(std::int32_t idType, const void* id, std::size_t idSize,
-                                      std::int32_t valueType, const void* value,
-                                      std::size_t valueSize) {
-  const KdSimEventData header{KDSIM_EVENT_MAGIC, idType, static_cast<std::uint32_t>(idSize),
-                              valueType, static_cast<std::uint32_t>(valueSize)};
-  std::vector<std::uint8_t> data(sizeof header + idSize + valueSize);
-  std::memcpy(data.data(), &header, sizeof header);
-  if (idSize > 0) std::memcpy(data.data() + sizeof header, id, idSize);
-  if (valueSize > 0) std::memcpy(data.data() + sizeof header + idSize, value, valueSize);
-  return data;
-}
-
 }  // namespace
 
 KDSIM_EXPORT int32_t KdSimSetEventSupport(int32_t moduleKind, int32_t eventType,
@@ -88,7 +76,7 @@ KDSIM_EXPORT int32_t KdSimPushEvent(int32_t moduleKind, const char* moduleId, in
         valueSize > KDSIM_EVENT_INFO_MAX || (id == nullptr && idSize > 0) ||
         (value == nullptr && valueSize > 0))
       return GC_ERR_INVALID_PARAMETER;
-    const auto data = EncodeEvent(idType, id, idSize, valueType, value, valueSize);
+    const auto data = EncodeEventData(idType, id, idSize, valueType, value, valueSize);
     std::int32_t reached = 0;
     for (Module* m : EventTargets(s, moduleKind, moduleId))
       if (QueueEvent(*m, eventType, data)) ++reached;

@@ -9,7 +9,7 @@ namespace kdsim {
 GenTL::GC_ERROR SetCameraRegion(DeviceModel& device, const CameraRegion& r) {
   // 64-bit sums: a huge offset must not wrap around into range.
   if (r.width == 0 || std::uint64_t{r.width} + r.offsetX > KDSIM_MAX_WIDTH || r.height == 0 ||
-      std::uint64_t{r.height} + r.offsetY > KDSIM_MAX_HEIGHT || BytesPerPixel(r.pixelFormat) == 0)
+      std::uint64_t{r.height} + r.offsetY > KDSIM_MAX_HEIGHT || BitsPerPixel(r.pixelFormat) == 0)
     return GenTL::GC_ERR_INVALID_VALUE;
   Camera& cam = device.camera;
   if (r.width == cam.width && r.height == cam.height && r.offsetX == cam.offsetX &&

@@ -8,6 +8,7 @@
 
 #include "KdSimPattern.h"
 #include "core/State.h"
+#include "engine/DeviceEvents.h"
 #include "entry/EventQueues.h"
 
 namespace kdsim {
@@ -98,6 +99,7 @@ void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g,
                       frameId, NowNanoseconds(), extent.incomplete, true};
   b.frame.offsetX = g.offsetX;
   b.frame.offsetY = g.offsetY;
+  SendExposureEnd(st, b.frame);  // the exposure ended before the frame is read out
   st.filling = nullptr;
   b.place = Place::Output;
   st.output.push_back(&b);

@@ -13,12 +13,22 @@ std::uint64_t Period(std::uint32_t pixelFormat) {
   return pixelFormat == KDSIM_PIXEL_MONO16 ? 65536 : 256;
 }
 
+bool Ramped(std::uint32_t pixelFormat) {
+  return pixelFormat == KDSIM_PIXEL_MONO8 || pixelFormat == KDSIM_PIXEL_MONO16 ||
+         pixelFormat == KDSIM_PIXEL_RGB8;
+}
+
 }  // namespace
 
 void PatternFill::Fill(std::uint8_t* out, std::size_t size, std::uint64_t frameId,
                        std::uint32_t width, std::uint32_t height, std::uint32_t pixelFormat) {
+  if (!Ramped(pixelFormat)) {
+    // Formats whose rows are not one ramp shifted by a pixel per row are written row by row.
+    FillPattern(out, size, frameId, width, height, pixelFormat);
+    return;
+  }
   const std::uint32_t bpp = BytesPerPixel(pixelFormat);
-  if (bpp == 0 || width == 0 || size > ImageSize(width, height, pixelFormat)) return;
+  if (width == 0 || size > ImageSize(width, height, pixelFormat)) return;
   const std::uint64_t period = Period(pixelFormat);
   if (width != width_ || pixelFormat != pixelFormat_ || ramp_.empty()) {
     const auto rampPixels = static_cast<std::uint32_t>(width + period);
