@@ -3,6 +3,9 @@
 // The image is written row by row,
 // pixel by pixel; with g = x + y + frameId, a Mono8 pixel is the byte g & 0xFF, a Mono16 pixel
 // the little-endian 16-bit value g & 0xFFFF, an RGB8 pixel the bytes (g, g + 85, g + 170) & 0xFF.
+// The parts of a multi-part frame each carry the pattern of their own format: a Coord3D_C16
+// pixel is the little-endian 16-bit value (g + 0x4000) & 0xFFFF, a Confidence8 pixel the byte
+// (255 - g) & 0xFF.
 // Then the first 8 bytes of the image (fewer if the image is shorter) are overwritten with the
 // frame ID as a little-endian 64-bit number.
 #pragma once
@@ -18,6 +21,10 @@ namespace kdsim {
 
 inline std::uint32_t BytesPerPixel(std::uint32_t pixelFormat) {
   switch (pixelFormat) {
+    case KDSIM_PIXEL_COORD3D_C16:
+      return 2;
+    case KDSIM_PIXEL_CONFIDENCE8:
+      return 1;
     case KDSIM_PIXEL_MONO8:
       return 1;
     case KDSIM_PIXEL_MONO16:
@@ -41,6 +48,21 @@ inline void PatternRow(std::uint8_t* row, std::uint64_t y, std::uint64_t frameId
   // Only the low bits of g matter, so narrow arithmetic gives the same bytes (and vectorises).
   const std::uint64_t g0 = y + frameId;
   switch (pixelFormat) {
+    case KDSIM_PIXEL_COORD3D_C16: {
+      const auto v0 = static_cast<std::uint16_t>(g0 + 0x4000);
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const auto v = static_cast<std::uint16_t>(v0 + static_cast<std::uint16_t>(x));
+        row[2 * x] = static_cast<std::uint8_t>(v);
+        row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+      }
+      break;
+    }
+    case KDSIM_PIXEL_CONFIDENCE8: {
+      const auto b0 = static_cast<std::uint8_t>(0xFF - static_cast<std::uint8_t>(g0));
+      for (std::uint32_t x = 0; x < width; ++x)
+        row[x] = static_cast<std::uint8_t>(b0 - static_cast<std::uint8_t>(x));
+      break;
+    }
     case KDSIM_PIXEL_MONO8: {
       const auto b0 = static_cast<std::uint8_t>(g0);
       for (std::uint32_t x = 0; x < width; ++x)
