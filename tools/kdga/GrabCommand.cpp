@@ -19,6 +19,7 @@
 #include "Commands.h"
 #include "FrameOutput.h"
 #include "Json.h"
+#include "PartFiles.h"
 #include "PixelFormat.h"
 #include "PngWriter.h"
 #include "Report.h"
@@ -68,7 +69,10 @@ class FrameCapture {
       if (auto name = feature->GetEnumerationValue()) formatName_ = *name;
     }
     format_ = FindPixelFormat(formatName_);
-    if (output_ && !formatName_.empty() && !WritableAsPng(format_)) {
+    // A camera with components may send multi-part frames whatever PixelFormat says: its frames
+    // are judged as they come.
+    if (output_ && !formatName_.empty() && !WritableAsPng(format_) && !output_->IsPly() &&
+        !remote.FindOrNull("ComponentSelector")) {
       throw ToolError(UnsupportedFormatMessage(formatName_));
     }
   }
@@ -81,9 +85,16 @@ class FrameCapture {
     if (height_ == 0) height_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Height"));
     if (formatName_.empty()) ReadFormatFromBuffer(buffer);
     if (!output_) return false;
-    if (!WritableAsPng(format_)) throw ToolError(UnsupportedFormatMessage(formatName_));
+    const std::uint32_t parts = buffer.GetNumParts();
+    if (parts == 0 && !WritableAsPng(format_) && !output_->IsPly()) {
+      throw ToolError(UnsupportedFormatMessage(formatName_));
+    }
 
     if (output_->EveryFrame()) {
+      if (parts > 0) {
+        WriteEveryPart(buffer, parts);
+        return false;
+      }
       WritePng(output_->FrameFile(buffer.GetFrameID()), View(buffer, width_, height_));
       ++written_;
       return false;
@@ -94,12 +105,17 @@ class FrameCapture {
     haveComplete_ = haveComplete_ || !incomplete;
     heldWidth_ = width_;
     heldHeight_ = height_;
+    heldParts_ = parts;
     return true;
   }
 
   // Writes the held frame of single-file output.
   void WriteHeld(kda::CBuffer& buffer) {
     if (!output_ || output_->EveryFrame()) return;
+    if (heldParts_ > 0 || output_->IsPly()) {
+      WriteHeldPart(buffer);
+      return;
+    }
     ImageView image = View(buffer, heldWidth_, heldHeight_);
     image.size = std::min(image.size, ImageBytes(heldWidth_, heldHeight_, *format_));
     WritePng(output_->Path(), image);
@@ -116,6 +132,7 @@ class FrameCapture {
     if (output_) {
       fields.push_back({"output", "written to", output_->Path()});
       fields.push_back({"pngFiles", "PNG files", written_});
+      if (plyWritten_ > 0) fields.push_back({"plyFiles", "PLY files", plyWritten_});
     }
     return fields;
   }
@@ -129,6 +146,43 @@ class FrameCapture {
                     static_cast<std::size_t>(available)};
     if (!image.data) throw ToolError("the producer gave a buffer without memory");
     return image;
+  }
+
+  void Count(const char* extension) {
+    ++(std::strcmp(extension, ".ply") == 0 ? plyWritten_ : written_);
+  }
+
+  // Every part the tool can write, each as its own file; the others are left out.
+  void WriteEveryPart(kda::CBuffer& buffer, std::uint32_t count) {
+    for (const FramePart& part : ReadParts(buffer, count)) {
+      const char* extension = PartExtension(part);
+      if (*extension == '\0') continue;
+      WritePart(output_->PartFile(buffer.GetFrameID(), part.index, extension), part);
+      Count(extension);
+    }
+  }
+
+  // Single-file output of the held frame: its first part (or its image) of the file's kind.
+  void WriteHeldPart(kda::CBuffer& buffer) {
+    const char* wanted = output_->IsPly() ? ".ply" : ".png";
+    std::vector<FramePart> parts = ReadParts(buffer, heldParts_);
+    if (heldParts_ == 0) {  // a single-part point cloud
+      const auto code = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, 8);
+      std::uint64_t pixelFormat = 0;
+      if (code) std::memcpy(&pixelFormat, code->data(), std::min<std::size_t>(code->size(), 8));
+      parts.push_back({0, pixelFormat, heldWidth_, heldHeight_,
+                       static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
+                       static_cast<std::size_t>(buffer.GetSizeFilled())});
+    }
+    for (const FramePart& part : parts) {
+      if (std::strcmp(PartExtension(part), wanted) != 0) continue;
+      WritePart(output_->Path(), part);
+      Count(wanted);
+      return;
+    }
+    throw ToolError(std::string("the last frame holds no ") +
+                    (output_->IsPly() ? "point cloud" : "image") + " to write to '" +
+                    output_->Path() + "'");
   }
 
   void ReadFormatFromBuffer(kda::CBuffer& buffer) {
@@ -153,7 +207,9 @@ class FrameCapture {
   std::uint32_t heldWidth_ = 0;
   std::uint32_t heldHeight_ = 0;
   bool haveComplete_ = false;
+  std::uint32_t heldParts_ = 0;
   std::uint64_t written_ = 0;
+  std::uint64_t plyWritten_ = 0;
 };
 
 void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture, bool json) {
