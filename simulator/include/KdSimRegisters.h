@@ -124,12 +124,13 @@
 #define KDSIM_REG_COMPONENT_BASE 0x0800u
 #define KDSIM_REG_COMPONENT_BLOCK_SIZE 0x10u
 #define KDSIM_REG_COMPONENT_SELECTOR 0x0800u  // 0 Intensity, 1 Range, 2 Confidence
-#define KDSIM_REG_COMPONENT_ENABLE \
-  0x0804u                              // of the selected component: 0 or 1, locked
-                                       // while grabbing; the last enabled one stays
-#define KDSIM_COMPONENT_INTENSITY 0u   // the camera's pixel format, a 2D image
-#define KDSIM_COMPONENT_RANGE 1u       // Coord3D_C16, a 3D image
-#define KDSIM_COMPONENT_CONFIDENCE 2u  // Confidence8, a confidence map
+// ComponentEnable of the selected component: 0 or 1, locked while grabbing; the last enabled
+// component cannot be switched off.
+#define KDSIM_REG_COMPONENT_ENABLE 0x0804u
+#define KDSIM_REG_COMPONENT_MASK 0x0808u  // read-only: bit k set while component k is enabled
+#define KDSIM_COMPONENT_INTENSITY 0u      // the camera's pixel format, a 2D image
+#define KDSIM_COMPONENT_RANGE 1u          // Coord3D_C16, a 3D image
+#define KDSIM_COMPONENT_CONFIDENCE 2u     // Confidence8, a confidence map
 #define KDSIM_COMPONENT_COUNT 3u
 
 // Description URL forms (for KdSimSetPortURLForm). <stem> is the port's description file name

@@ -102,6 +102,8 @@ TEST_F(BufferPartsTest, EnabledComponentsArriveAsPartsWithTheirFrame) {
     std::uint64_t payload = 0;
     for (const ExpectedPart& part : c.parts) payload += kWidth * kHeight * part.bytesPerPixel;
     EXPECT_EQ(tree_.stream->GetPayloadSize(), payload);
+    EXPECT_EQ(tree_.device->RemoteFeatureMap()->Find("PayloadSize")->GetIntegerValue(),
+              static_cast<std::int64_t>(payload));
 
     const auto buffers = Acquire(2);
     ASSERT_EQ(buffers.size(), 2u);

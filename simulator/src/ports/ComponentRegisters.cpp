@@ -11,6 +11,7 @@ namespace {
 using Block = std::array<std::uint8_t, KDSIM_REG_COMPONENT_BLOCK_SIZE>;
 constexpr std::uint32_t kSelector = KDSIM_REG_COMPONENT_SELECTOR - KDSIM_REG_COMPONENT_BASE;
 constexpr std::uint32_t kEnable = KDSIM_REG_COMPONENT_ENABLE - KDSIM_REG_COMPONENT_BASE;
+constexpr std::uint32_t kMask = KDSIM_REG_COMPONENT_MASK - KDSIM_REG_COMPONENT_BASE;
 
 void Put(Block& b, std::uint32_t offset, std::uint32_t value) {
   std::memcpy(b.data() + offset, &value, sizeof value);
@@ -26,6 +27,7 @@ Block Serialize(const Camera& cam) {
   Block b{};
   Put(b, kSelector, cam.componentSelector);
   Put(b, kEnable, (cam.componentsEnabled >> cam.componentSelector) & 1u);
+  Put(b, kMask, cam.componentsEnabled);
   return b;
 }
 
@@ -34,6 +36,7 @@ GenTL::GC_ERROR WriteBlock(DeviceModel& d, std::uint64_t offset, const std::uint
   Camera& cam = d.camera;
   Block after = Serialize(cam);
   std::memcpy(after.data() + offset, in, size);
+  if (offset < kMask + 4 && kMask < offset + size) return GenTL::GC_ERR_ACCESS_DENIED;
   const std::uint32_t selector = Get(after, kSelector);
   const std::uint32_t enable = Get(after, kEnable);
   if (selector >= KDSIM_COMPONENT_COUNT || enable > 1) return GenTL::GC_ERR_INVALID_VALUE;
