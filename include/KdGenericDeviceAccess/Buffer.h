@@ -48,7 +48,7 @@ class KDGA_API CBuffer {
   std::uint64_t GetPartSize(std::uint32_t index);
   /// One of PartDataType.
   std::uint64_t GetPartDataType(std::uint32_t index);
-  /// A pixel format code in the namespace GetPartPixelFormatNamespace names (PFNC for 2).
+  /// A pixel format code in the namespace GetPartPixelFormatNamespace names (PixelFormatNamespace).
   std::uint64_t GetPartPixelFormat(std::uint32_t index);
   std::uint64_t GetPartPixelFormatNamespace(std::uint32_t index);
   std::uint64_t GetPartWidth(std::uint32_t index);

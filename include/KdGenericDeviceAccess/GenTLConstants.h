@@ -101,6 +101,16 @@ inline constexpr std::int32_t kDeviceSpecific = 13;
 inline constexpr std::int32_t kCustomId = 1000;  ///< first producer-specific type
 }  // namespace PartDataType
 
+/// What CBuffer::GetPartPixelFormatNamespace reports (PIXELFORMAT_NAMESPACE_IDS).
+namespace PixelFormatNamespace {
+inline constexpr std::int32_t kUnknown = 0;
+inline constexpr std::int32_t kGev = 1;
+inline constexpr std::int32_t kIidc = 2;
+inline constexpr std::int32_t kPfnc16Bit = 3;
+inline constexpr std::int32_t kPfnc32Bit = 4;  ///< the codes of the pixel format naming convention
+inline constexpr std::int32_t kCustomId = 1000;
+}  // namespace PixelFormatNamespace
+
 /// Producer result codes, as CDevice::Open's `error` receives them (GC_ERROR).
 namespace GenTLError {
 inline constexpr std::int32_t kSuccess = 0;

@@ -116,6 +116,18 @@ constexpr NamedValue kNamedValues[] = {
     {"PartDataType::kDeviceSpecific", kd::PartDataType::kDeviceSpecific,
      GenTL::PART_DATATYPE_DEVICESPECIFIC},
     {"PartDataType::kCustomId", kd::PartDataType::kCustomId, GenTL::PART_DATATYPE_CUSTOM_ID},
+    {"PixelFormatNamespace::kUnknown", kd::PixelFormatNamespace::kUnknown,
+     GenTL::PIXELFORMAT_NAMESPACE_UNKNOWN},
+    {"PixelFormatNamespace::kGev", kd::PixelFormatNamespace::kGev,
+     GenTL::PIXELFORMAT_NAMESPACE_GEV},
+    {"PixelFormatNamespace::kIidc", kd::PixelFormatNamespace::kIidc,
+     GenTL::PIXELFORMAT_NAMESPACE_IIDC},
+    {"PixelFormatNamespace::kPfnc16Bit", kd::PixelFormatNamespace::kPfnc16Bit,
+     GenTL::PIXELFORMAT_NAMESPACE_PFNC_16BIT},
+    {"PixelFormatNamespace::kPfnc32Bit", kd::PixelFormatNamespace::kPfnc32Bit,
+     GenTL::PIXELFORMAT_NAMESPACE_PFNC_32BIT},
+    {"PixelFormatNamespace::kCustomId", kd::PixelFormatNamespace::kCustomId,
+     GenTL::PIXELFORMAT_NAMESPACE_CUSTOM_ID},
 };
 
 TEST(GenTLConstants, EveryHostNameHasTheAbiValue) {

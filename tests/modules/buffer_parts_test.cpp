@@ -24,7 +24,7 @@ namespace PartDataType = KdGenericDeviceAccess::PartDataType;
 
 constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 48;
-constexpr std::uint64_t kPfncNamespace = 4;
+constexpr std::uint64_t kPfncNamespace = KdGenericDeviceAccess::PixelFormatNamespace::kPfnc32Bit;
 
 struct ExpectedPart {
   std::uint32_t component;  // also the data purpose ID

@@ -264,6 +264,16 @@ enum : std::int32_t {
   PART_DATATYPE_CUSTOM_ID = 1000,
 };
 
+// What BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE reports.
+enum : std::int32_t {
+  PIXELFORMAT_NAMESPACE_UNKNOWN = 0,
+  PIXELFORMAT_NAMESPACE_GEV = 1,
+  PIXELFORMAT_NAMESPACE_IIDC = 2,
+  PIXELFORMAT_NAMESPACE_PFNC_16BIT = 3,
+  PIXELFORMAT_NAMESPACE_PFNC_32BIT = 4,
+  PIXELFORMAT_NAMESPACE_CUSTOM_ID = 1000,
+};
+
 extern "C" {
 using PDSGetNumBufferParts = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
                                           std::uint32_t* piNumParts);

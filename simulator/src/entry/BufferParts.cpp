@@ -11,8 +11,8 @@ using namespace kdsim;
 
 namespace {
 
-// PIXELFORMAT_NAMESPACE_PFNC_32BIT: every part's format is a PFNC code.
-constexpr std::uint64_t kPfncNamespace = 4;
+// Every part's format is a PFNC code.
+constexpr std::uint64_t kPfncNamespace = PIXELFORMAT_NAMESPACE_PFNC_32BIT;
 
 // The bytes of the part that lie in the filled buffer.
 std::size_t DeliveredSize(const Buffer& b, const FramePart& part) {
