@@ -59,6 +59,15 @@ std::uint64_t RemoteInteger(const ModuleFeatures& remote, const char* name) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
 }
 
+// The pixel format the buffer reports, if it reports one.
+std::optional<std::uint64_t> BufferPixelFormat(kda::CBuffer& buffer) {
+  auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
+  if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) return std::nullopt;
+  std::uint64_t code = 0;
+  std::memcpy(&code, bytes->data(), bytes->size());
+  return code;
+}
+
 // Geometry and format of the frames, and the pictures made of them.
 class FrameCapture {
  public:
@@ -167,10 +176,7 @@ class FrameCapture {
     const char* wanted = output_->IsPly() ? ".ply" : ".png";
     std::vector<FramePart> parts = ReadParts(buffer, heldParts_);
     if (heldParts_ == 0) {  // a single-part point cloud
-      const auto code = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, 8);
-      std::uint64_t pixelFormat = 0;
-      if (code) std::memcpy(&pixelFormat, code->data(), std::min<std::size_t>(code->size(), 8));
-      parts.push_back({0, pixelFormat, heldWidth_, heldHeight_,
+      parts.push_back({0, BufferPixelFormat(buffer).value_or(0), heldWidth_, heldHeight_,
                        static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
                        static_cast<std::size_t>(buffer.GetSizeFilled())});
     }
@@ -186,16 +192,14 @@ class FrameCapture {
   }
 
   void ReadFormatFromBuffer(kda::CBuffer& buffer) {
-    auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
-    if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) {
+    const std::optional<std::uint64_t> code = BufferPixelFormat(buffer);
+    if (!code) {
       throw ToolError(
           "cannot tell the pixel format: the remote device has no PixelFormat and "
           "the buffer reports none");
     }
-    std::uint64_t code = 0;
-    std::memcpy(&code, bytes->data(), bytes->size());
-    formatName_ = PixelFormatName(code);
-    format_ = FindPixelFormat(code);
+    formatName_ = PixelFormatName(*code);
+    format_ = FindPixelFormat(*code);
   }
 
   const ModuleFeatures& remote_;
