@@ -82,6 +82,35 @@ inline constexpr std::int32_t kMultiPart = 10;
 inline constexpr std::int32_t kCustomId = 1000;  ///< first producer-specific type
 }  // namespace PayloadType
 
+/// What CBuffer::GetPartDataType reports (PARTDATATYPE_IDS).
+namespace PartDataType {
+inline constexpr std::int32_t kUnknown = 0;
+inline constexpr std::int32_t k2DImage = 1;
+inline constexpr std::int32_t k2DPlaneBiplanar = 2;
+inline constexpr std::int32_t k2DPlaneTriplanar = 3;
+inline constexpr std::int32_t k2DPlaneQuadplanar = 4;
+inline constexpr std::int32_t k3DImage = 5;
+inline constexpr std::int32_t k3DPlaneBiplanar = 6;
+inline constexpr std::int32_t k3DPlaneTriplanar = 7;
+inline constexpr std::int32_t k3DPlaneQuadplanar = 8;
+inline constexpr std::int32_t kConfidenceMap = 9;
+inline constexpr std::int32_t kChunkData = 10;
+inline constexpr std::int32_t kJpeg = 11;
+inline constexpr std::int32_t kJpeg2000 = 12;
+inline constexpr std::int32_t kDeviceSpecific = 13;
+inline constexpr std::int32_t kCustomId = 1000;  ///< first producer-specific type
+}  // namespace PartDataType
+
+/// What CBuffer::GetPartPixelFormatNamespace reports (PIXELFORMAT_NAMESPACE_IDS).
+namespace PixelFormatNamespace {
+inline constexpr std::int32_t kUnknown = 0;
+inline constexpr std::int32_t kGev = 1;
+inline constexpr std::int32_t kIidc = 2;
+inline constexpr std::int32_t kPfnc16Bit = 3;
+inline constexpr std::int32_t kPfnc32Bit = 4;  ///< the codes of the pixel format naming convention
+inline constexpr std::int32_t kCustomId = 1000;
+}  // namespace PixelFormatNamespace
+
 /// Producer result codes, as CDevice::Open's `error` receives them (GC_ERROR).
 namespace GenTLError {
 inline constexpr std::int32_t kSuccess = 0;

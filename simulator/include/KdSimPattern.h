@@ -13,6 +13,9 @@
 //   YCbCr422_8  two bytes per pixel, Y0 Cb Y1 Cr per pair of columns: Y = g & 0xFF of the pixel,
 //               Cb = (ge + 85) & 0xFF and Cr = (ge + 170) & 0xFF with ge the g of the pair's
 //               even column (an odd last column carries Y and Cb)
+// The parts of a multi-part frame each carry the pattern of their own format: a Coord3D_C16
+// pixel is the little-endian 16-bit value (g + 0x4000) & 0xFFFF, a Confidence8 pixel the byte
+// (255 - g) & 0xFF.
 // An image is ceil(width * height * bits per pixel / 8) bytes. Then the first 8 bytes of the
 // image (fewer if the image is shorter) are overwritten with the frame ID as a little-endian
 // 64-bit number.
@@ -30,6 +33,10 @@ namespace kdsim {
 
 inline std::uint32_t BitsPerPixel(std::uint32_t pixelFormat) {
   switch (pixelFormat) {
+    case KDSIM_PIXEL_COORD3D_C16:
+      return 2;
+    case KDSIM_PIXEL_CONFIDENCE8:
+      return 1;
     case KDSIM_PIXEL_MONO8:
     case KDSIM_PIXEL_BAYERRG8:
       return 8;
@@ -64,6 +71,21 @@ inline void PatternRow(std::uint8_t* row, std::uint64_t y, std::uint64_t frameId
   // Only the low bits of g matter, so narrow arithmetic gives the same bytes (and vectorises).
   const std::uint64_t g0 = y + frameId;
   switch (pixelFormat) {
+    case KDSIM_PIXEL_COORD3D_C16: {
+      const auto v0 = static_cast<std::uint16_t>(g0 + 0x4000);
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const auto v = static_cast<std::uint16_t>(v0 + static_cast<std::uint16_t>(x));
+        row[2 * x] = static_cast<std::uint8_t>(v);
+        row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+      }
+      break;
+    }
+    case KDSIM_PIXEL_CONFIDENCE8: {
+      const auto b0 = static_cast<std::uint8_t>(0xFF - static_cast<std::uint8_t>(g0));
+      for (std::uint32_t x = 0; x < width; ++x)
+        row[x] = static_cast<std::uint8_t>(b0 - static_cast<std::uint8_t>(x));
+      break;
+    }
     case KDSIM_PIXEL_MONO8: {
       const auto b0 = static_cast<std::uint8_t>(g0);
       for (std::uint32_t x = 0; x < width; ++x)

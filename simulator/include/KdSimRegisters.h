@@ -10,6 +10,9 @@
 #define KDSIM_PIXEL_BAYERRG8 0x01080009u
 #define KDSIM_PIXEL_MONO12P 0x010C0047u
 #define KDSIM_PIXEL_YCBCR422_8 0x0210003Bu
+// The range and confidence parts of a multi-part frame.
+#define KDSIM_PIXEL_COORD3D_C16 0x011000B8u
+#define KDSIM_PIXEL_CONFIDENCE8 0x010800C6u
 
 // Port register maps. Every module port (TL, interface, device, stream) has
 // KDSIM_MODULE_SCRATCH_SIZE bytes of plain read/write memory at address 0. The remote device
@@ -27,7 +30,8 @@
 #define KDSIM_REG_WIDTH 0x0100u              // 1..KDSIM_MAX_WIDTH, locked while grabbing
 #define KDSIM_REG_HEIGHT 0x0104u             // 1..KDSIM_MAX_HEIGHT, locked while grabbing
 #define KDSIM_REG_PIXEL_FORMAT 0x0108u       // one of KDSIM_PIXEL_..., locked while grabbing
-#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: KdSimPattern.h's ImageSize
+#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: KdSimPattern.h's ImageSize, or the
+                                             // parts of a multi-part frame together
 #define KDSIM_REG_ACQUISITION_START 0x0110u  // write non-zero: arm the camera; reads 0
 #define KDSIM_REG_ACQUISITION_STOP 0x0114u   // write non-zero: disarm the camera; reads 0
 #define KDSIM_REG_TRIGGER_MODE 0x0118u       // 0 off, 1 on
@@ -123,6 +127,22 @@
 #define KDSIM_TEMPERATURE_SENSOR_ACQUIRING 38.5
 #define KDSIM_TEMPERATURE_MAINBOARD_IDLE 36.0
 #define KDSIM_TEMPERATURE_MAINBOARD_ACQUIRING 41.0
+
+// Multi-part frames: the components of the remote device port, in their own block (same rules
+// as the camera registers). A frame is multi-part as soon as any component but the intensity
+// image alone is enabled: then it carries one part per enabled component, in selector order,
+// each at the frame's width and height (see README.md), and the payload size is their sum.
+#define KDSIM_REG_COMPONENT_BASE 0x0800u
+#define KDSIM_REG_COMPONENT_BLOCK_SIZE 0x10u
+#define KDSIM_REG_COMPONENT_SELECTOR 0x0800u  // 0 Intensity, 1 Range, 2 Confidence
+// ComponentEnable of the selected component: 0 or 1, locked while grabbing; the last enabled
+// component cannot be switched off.
+#define KDSIM_REG_COMPONENT_ENABLE 0x0804u
+#define KDSIM_REG_COMPONENT_MASK 0x0808u  // read-only: bit k set while component k is enabled
+#define KDSIM_COMPONENT_INTENSITY 0u      // the camera's pixel format, a 2D image
+#define KDSIM_COMPONENT_RANGE 1u          // Coord3D_C16, a 3D image
+#define KDSIM_COMPONENT_CONFIDENCE 2u     // Confidence8, a confidence map
+#define KDSIM_COMPONENT_COUNT 3u
 
 // Description URL forms (for KdSimSetPortURLForm). <stem> is the port's description file name
 // without its extension (KdSimCamera, ...), <len> the byte length of what the URL names;

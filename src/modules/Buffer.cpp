@@ -5,6 +5,7 @@
 
 #include "frame/ProducerCalls.h"
 #include "modules/BufferHandles.h"
+#include "modules/BufferParts.h"
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess {
@@ -55,9 +56,15 @@ CBuffer::CBuffer(detail::LibraryKey, void* bufferHandle,
                  std::shared_ptr<detail::DataStreamState> parent)
     : bufferHandle_(bufferHandle), parent_(std::move(parent)), library_(parent_->Library()) {
   bufferInfo_ = detail::ResolveEntryPoint<GenTL::PDSGetBufferInfo>(library_, kBufferInfoName);
-  if (!bufferInfo_) {
-    detail::ReportMissingEntryPoint(kBufferInfoName);
+  numParts_ =
+      detail::ResolveEntryPoint<GenTL::PDSGetNumBufferParts>(library_, detail::kNumBufferPartsName);
+  partInfo_ =
+      detail::ResolveEntryPoint<GenTL::PDSGetBufferPartInfo>(library_, detail::kBufferPartInfoName);
+  if (!bufferInfo_) detail::ReportMissingEntryPoint(kBufferInfoName);
+  if (!bufferInfo_ && !partInfo_) {
     // Nothing calls into the library through this buffer: no need to keep it loaded.
+    // (GetNumParts needs the payload type first, so it never calls without DSGetBufferInfo.)
+    numParts_ = nullptr;
     library_.reset();
   } else {
     // The library's answer never changes while it is loaded: asking now spares Queue the

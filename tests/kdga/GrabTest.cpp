@@ -137,6 +137,58 @@ TEST(Grab, SettingsShapeTheFramesInEachWrittenFormat) {
   }
 }
 
+// The range part as PLY: header, then (column, row, range) floats per pixel.
+void ExpectRangePly(const std::string& path, std::uint32_t width, std::uint32_t height,
+                    std::uint64_t frameId) {
+  std::ifstream file(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                             std::to_string(width * height) +
+                             "\nproperty float x\nproperty float y\nproperty float z\n"
+                             "end_header\n";
+  ASSERT_EQ(content.substr(0, header.size()), header) << path;
+  ASSERT_EQ(content.size(), header.size() + width * height * 12) << path;
+  std::vector<std::uint8_t> range(width * height * 2);
+  kdsim::FillPattern(range.data(), range.size(), frameId, width, height, KDSIM_PIXEL_COORD3D_C16);
+  const std::uint32_t samples[][2] = {{0, 0}, {5, 0}, {width - 1, height - 1}};
+  for (const auto& xy : samples) {
+    float point[3];
+    std::memcpy(point, content.data() + header.size() + (xy[1] * width + xy[0]) * 12, 12);
+    std::uint16_t expected;
+    std::memcpy(&expected, range.data() + (xy[1] * width + xy[0]) * 2, 2);
+    EXPECT_EQ(point[0], static_cast<float>(xy[0]));
+    EXPECT_EQ(point[1], static_cast<float>(xy[1]));
+    EXPECT_EQ(point[2], static_cast<float>(expected)) << xy[0] << "," << xy[1];
+  }
+}
+
+TEST(Grab, MultiPartFramesGiveOneFilePerPartAndThePointCloudAsPly) {
+  const std::vector<std::string> components = {"--set", "Width=32",
+                                               "--set", "Height=16",
+                                               "--set", "ComponentSelector=Range",
+                                               "--set", "ComponentEnable=true",
+                                               "--set", "ComponentSelector=Confidence",
+                                               "--set", "ComponentEnable=true"};
+  TempDir dir;
+  std::vector<std::string> args = {"grab", "-n", "2", "--out", dir / "frames", "--json"};
+  args.insert(args.end(), components.begin(), components.end());
+  auto json = Json::Parse(ExpectRun(args, 0).out);
+  EXPECT_EQ(json["payloadSize"].number, 32 * 16 * 4);
+  // The confidence map is a format the PNG writer does not take: left out.
+  EXPECT_EQ(json["pngFiles"].number, 2);
+  EXPECT_EQ(json["plyFiles"].number, 2);
+  for (std::uint64_t id : {1, 2}) {
+    const std::string stem = dir / ("frames/frame-00000" + std::to_string(id));
+    ExpectPattern(stem + "-part0.png", 32, 16, 1, 8);
+    ExpectRangePly(stem + "-part1.ply", 32, 16, id);
+  }
+
+  args = {"grab", "-n", "1", "--out", dir / "cloud.ply"};
+  args.insert(args.end(), components.begin(), components.end());
+  ExpectRun(args, 0);
+  ExpectRangePly(dir / "cloud.ply", 32, 16, 1);
+}
+
 TEST(Grab, NoFrameWithinTheTimeoutIsAnError) {
   auto run = ExpectRun({"grab", "-n", "2", "--set", "TriggerMode=On", "--timeout", "300"}, 1);
   EXPECT_TRUE(Contains(run.err, "kdga: no frame arrived within 300 ms (0 of 2 frames grabbed)"))

@@ -277,3 +277,58 @@ TEST_F(PortsRegisterTest, ReadOnlyDeviceOpenRefusesEveryRemoteWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PortsRegisterTest, ComponentRegistersShapeThePayloadAndRefuseWhatWouldBreakIt) {
+  const std::uint64_t image = 640 * 480;
+  auto payload = [&] { return Read<std::uint32_t>(c.port, KDSIM_REG_PAYLOAD_SIZE); };
+  auto mask = [&] { return Read<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_MASK); };
+  EXPECT_EQ(mask(), 1u);
+  EXPECT_EQ(payload(), image);
+
+  // Range on: its Coord3D_C16 plane follows the intensity image.
+  EXPECT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_SELECTOR, KDSIM_COMPONENT_RANGE),
+            GC_ERR_SUCCESS);
+  EXPECT_EQ(Read<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_ENABLE), 0u);
+  EXPECT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_ENABLE, 1), GC_ERR_SUCCESS);
+  EXPECT_EQ(mask(), 3u);
+  EXPECT_EQ(payload(), image * 3);
+
+  const struct {
+    const char* what;
+    std::uint64_t address;
+    std::uint32_t value;
+    GC_ERROR result;
+  } refused[] = {
+      {"unknown component", KDSIM_REG_COMPONENT_SELECTOR, KDSIM_COMPONENT_COUNT,
+       GC_ERR_INVALID_VALUE},
+      {"enable beyond 1", KDSIM_REG_COMPONENT_ENABLE, 2, GC_ERR_INVALID_VALUE},
+      {"the mask", KDSIM_REG_COMPONENT_MASK, 7, GC_ERR_ACCESS_DENIED},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(Write<std::uint32_t>(c.port, r.address, r.value), r.result) << r.what;
+    EXPECT_EQ(mask(), 3u) << r.what;
+  }
+
+  // Intensity off leaves the range alone; switching the range off then would leave nothing.
+  ASSERT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_SELECTOR, KDSIM_COMPONENT_INTENSITY),
+            GC_ERR_SUCCESS);
+  ASSERT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_ENABLE, 0), GC_ERR_SUCCESS);
+  ASSERT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_SELECTOR, KDSIM_COMPONENT_RANGE),
+            GC_ERR_SUCCESS);
+  EXPECT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_ENABLE, 0), GC_ERR_INVALID_VALUE);
+  EXPECT_EQ(mask(), 2u);
+  EXPECT_EQ(payload(), image * 2);
+
+  // While grabbing the components are locked; the selector is not.
+  auto buffers = Announce(c.ds, 1, image * 2);
+  ASSERT_EQ(api.DSStartAcquisition(c.ds, 0, GENTL_INFINITE), GC_ERR_SUCCESS);
+  ASSERT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_SELECTOR, KDSIM_COMPONENT_CONFIDENCE),
+            GC_ERR_SUCCESS);
+  EXPECT_EQ(Write<std::uint32_t>(c.port, KDSIM_REG_COMPONENT_ENABLE, 1), GC_ERR_ACCESS_DENIED);
+  EXPECT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
+  EXPECT_EQ(mask(), 2u);
+}
+
+}  // namespace

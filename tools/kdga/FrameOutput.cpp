@@ -26,7 +26,9 @@ std::string EarlierFrame(const std::string& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::string name = it->path().filename().string();
-    if (name.rfind(kFramePrefix, 0) == 0 && EndsWithIgnoreCase(name, ".png")) return name;
+    if (name.rfind(kFramePrefix, 0) == 0 &&
+        (EndsWithIgnoreCase(name, ".png") || EndsWithIgnoreCase(name, ".ply")))
+      return name;
   }
   return {};
 }
@@ -34,14 +36,19 @@ std::string EarlierFrame(const std::string& folder) {
 }  // namespace
 
 FrameOutput::FrameOutput(std::string path)
-    : path_(std::move(path)), everyFrame_(!EndsWithIgnoreCase(path_, ".png")) {}
+    : path_(std::move(path)),
+      everyFrame_(!EndsWithIgnoreCase(path_, ".png") && !EndsWithIgnoreCase(path_, ".ply")) {}
+
+bool FrameOutput::IsPly() const {
+  return EndsWithIgnoreCase(path_, ".ply");
+}
 
 void FrameOutput::Prepare(bool overwrite) const {
   fs::path path(path_);
   if (everyFrame_ && path.has_filename() && path.has_extension()) {
     throw ToolError("cannot write '" + path_ +
-                        "': pictures are PNG files; give FILE.png, or a folder (DIR/) for "
-                        "every frame",
+                        "': pictures are PNG files; give FILE.png, FILE.ply for a point "
+                        "cloud, or a folder (DIR/) for every frame",
                     kExitUsage);
   }
   everyFrame_ ? PrepareFolder(overwrite) : PrepareFile(overwrite);
@@ -88,6 +95,14 @@ void FrameOutput::PrepareFolder(bool overwrite) const {
 std::string FrameOutput::FrameFile(std::uint64_t frameId) const {
   char name[48];
   std::snprintf(name, sizeof name, "%s%06" PRIu64 ".png", kFramePrefix, frameId);
+  return (fs::path(path_) / name).string();
+}
+
+std::string FrameOutput::PartFile(std::uint64_t frameId, std::uint32_t part,
+                                  const char* extension) const {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%06" PRIu64 "-part%u%s", kFramePrefix, frameId, part,
+                extension);
   return (fs::path(path_) / name).string();
 }
 

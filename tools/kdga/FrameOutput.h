@@ -5,9 +5,10 @@
 
 namespace kdga {
 
-// Where grab writes its pictures: a path ending in .png gets the last frame, a path without an
-// extension (or ending in /) is a folder, created when missing, that gets every frame. Other
-// extensions are refused, so that "x.jpg" never becomes a folder.
+// Where grab writes its pictures: a path ending in .png (or .ply, for a point cloud) gets the
+// last frame, a path without an extension (or ending in /) is a folder, created when missing,
+// that gets every frame (each part of a multi-part frame as its own file). Other extensions
+// are refused, so that "x.jpg" never becomes a folder.
 class FrameOutput {
  public:
   explicit FrameOutput(std::string path);
@@ -20,6 +21,9 @@ class FrameOutput {
   void Prepare(bool overwrite) const;
   // The file of one frame in every-frame output.
   std::string FrameFile(std::uint64_t frameId) const;
+  // The file of part `part` of a frame in every-frame output; `extension` with its dot.
+  std::string PartFile(std::uint64_t frameId, std::uint32_t part, const char* extension) const;
+  bool IsPly() const;
 
  private:
   void PrepareFile(bool overwrite) const;

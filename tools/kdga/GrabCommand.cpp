@@ -19,6 +19,7 @@
 #include "Commands.h"
 #include "FrameOutput.h"
 #include "Json.h"
+#include "PartFiles.h"
 #include "PixelFormat.h"
 #include "PngWriter.h"
 #include "Report.h"
@@ -58,6 +59,15 @@ std::uint64_t RemoteInteger(const ModuleFeatures& remote, const char* name) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
 }
 
+// The pixel format the buffer reports, if it reports one.
+std::optional<std::uint64_t> BufferPixelFormat(kda::CBuffer& buffer) {
+  auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
+  if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) return std::nullopt;
+  std::uint64_t code = 0;
+  std::memcpy(&code, bytes->data(), bytes->size());
+  return code;
+}
+
 // Geometry and format of the frames, and the pictures made of them.
 class FrameCapture {
  public:
@@ -68,7 +78,10 @@ class FrameCapture {
       if (auto name = feature->GetEnumerationValue()) formatName_ = *name;
     }
     format_ = FindPixelFormat(formatName_);
-    if (output_ && !formatName_.empty() && !WritableAsPng(format_)) {
+    // A camera with components may send multi-part frames whatever PixelFormat says: its frames
+    // are judged as they come.
+    if (output_ && !formatName_.empty() && !WritableAsPng(format_) && !output_->IsPly() &&
+        !remote.FindOrNull("ComponentSelector")) {
       throw ToolError(UnsupportedFormatMessage(formatName_));
     }
   }
@@ -81,9 +94,16 @@ class FrameCapture {
     if (height_ == 0) height_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Height"));
     if (formatName_.empty()) ReadFormatFromBuffer(buffer);
     if (!output_) return false;
-    if (!WritableAsPng(format_)) throw ToolError(UnsupportedFormatMessage(formatName_));
+    const std::uint32_t parts = buffer.GetNumParts();
+    if (parts == 0 && !WritableAsPng(format_) && !output_->IsPly()) {
+      throw ToolError(UnsupportedFormatMessage(formatName_));
+    }
 
     if (output_->EveryFrame()) {
+      if (parts > 0) {
+        WriteEveryPart(buffer, parts);
+        return false;
+      }
       WritePng(output_->FrameFile(buffer.GetFrameID()), View(buffer, width_, height_));
       ++written_;
       return false;
@@ -94,12 +114,17 @@ class FrameCapture {
     haveComplete_ = haveComplete_ || !incomplete;
     heldWidth_ = width_;
     heldHeight_ = height_;
+    heldParts_ = parts;
     return true;
   }
 
   // Writes the held frame of single-file output.
   void WriteHeld(kda::CBuffer& buffer) {
     if (!output_ || output_->EveryFrame()) return;
+    if (heldParts_ > 0 || output_->IsPly()) {
+      WriteHeldPart(buffer);
+      return;
+    }
     ImageView image = View(buffer, heldWidth_, heldHeight_);
     image.size = std::min(image.size, ImageBytes(heldWidth_, heldHeight_, *format_));
     WritePng(output_->Path(), image);
@@ -116,6 +141,7 @@ class FrameCapture {
     if (output_) {
       fields.push_back({"output", "written to", output_->Path()});
       fields.push_back({"pngFiles", "PNG files", written_});
+      if (plyWritten_ > 0) fields.push_back({"plyFiles", "PLY files", plyWritten_});
     }
     return fields;
   }
@@ -131,17 +157,49 @@ class FrameCapture {
     return image;
   }
 
+  void Count(const char* extension) {
+    ++(std::strcmp(extension, ".ply") == 0 ? plyWritten_ : written_);
+  }
+
+  // Every part the tool can write, each as its own file; the others are left out.
+  void WriteEveryPart(kda::CBuffer& buffer, std::uint32_t count) {
+    for (const FramePart& part : ReadParts(buffer, count)) {
+      const char* extension = PartExtension(part);
+      if (*extension == '\0') continue;
+      WritePart(output_->PartFile(buffer.GetFrameID(), part.index, extension), part);
+      Count(extension);
+    }
+  }
+
+  // Single-file output of the held frame: its first part (or its image) of the file's kind.
+  void WriteHeldPart(kda::CBuffer& buffer) {
+    const char* wanted = output_->IsPly() ? ".ply" : ".png";
+    std::vector<FramePart> parts = ReadParts(buffer, heldParts_);
+    if (heldParts_ == 0) {  // a single-part point cloud
+      parts.push_back({0, BufferPixelFormat(buffer).value_or(0), heldWidth_, heldHeight_,
+                       static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
+                       static_cast<std::size_t>(buffer.GetSizeFilled())});
+    }
+    for (const FramePart& part : parts) {
+      if (std::strcmp(PartExtension(part), wanted) != 0) continue;
+      WritePart(output_->Path(), part);
+      Count(wanted);
+      return;
+    }
+    throw ToolError(std::string("the last frame holds no ") +
+                    (output_->IsPly() ? "point cloud" : "image") + " to write to '" +
+                    output_->Path() + "'");
+  }
+
   void ReadFormatFromBuffer(kda::CBuffer& buffer) {
-    auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
-    if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) {
+    const std::optional<std::uint64_t> code = BufferPixelFormat(buffer);
+    if (!code) {
       throw ToolError(
           "cannot tell the pixel format: the remote device has no PixelFormat and "
           "the buffer reports none");
     }
-    std::uint64_t code = 0;
-    std::memcpy(&code, bytes->data(), bytes->size());
-    formatName_ = PixelFormatName(code);
-    format_ = FindPixelFormat(code);
+    formatName_ = PixelFormatName(*code);
+    format_ = FindPixelFormat(*code);
   }
 
   const ModuleFeatures& remote_;
@@ -153,7 +211,9 @@ class FrameCapture {
   std::uint32_t heldWidth_ = 0;
   std::uint32_t heldHeight_ = 0;
   bool haveComplete_ = false;
+  std::uint32_t heldParts_ = 0;
   std::uint64_t written_ = 0;
+  std::uint64_t plyWritten_ = 0;
 };
 
 void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture, bool json) {

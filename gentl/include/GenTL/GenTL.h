@@ -222,6 +222,67 @@ struct EVENT_NEW_BUFFER_DATA {
   void* pUserPointer;
 };
 
+// Multi-part buffers: PAYLOAD_TYPE_MULTI_PART in BUFFER_INFO_PAYLOADTYPE, the parts counted by
+// DSGetNumBufferParts and described by DSGetBufferPartInfo.
+enum : std::int32_t { PAYLOAD_TYPE_MULTI_PART = 10 };
+
+// DSGetBufferPartInfo commands.
+enum : std::int32_t {
+  BUFFER_PART_INFO_BASE = 0,
+  BUFFER_PART_INFO_DATA_SIZE = 1,
+  BUFFER_PART_INFO_DATA_TYPE = 2,
+  BUFFER_PART_INFO_DATA_FORMAT = 3,
+  BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE = 4,
+  BUFFER_PART_INFO_WIDTH = 5,
+  BUFFER_PART_INFO_HEIGHT = 6,
+  BUFFER_PART_INFO_XOFFSET = 7,
+  BUFFER_PART_INFO_YOFFSET = 8,
+  BUFFER_PART_INFO_XPADDING = 9,
+  BUFFER_PART_INFO_SOURCE_ID = 10,
+  BUFFER_PART_INFO_DELIVERED_IMAGEHEIGHT = 11,
+  BUFFER_PART_INFO_REGION_ID = 12,
+  BUFFER_PART_INFO_DATA_PURPOSE_ID = 13,
+  BUFFER_PART_INFO_CUSTOM_ID = 1000,
+};
+
+// What BUFFER_PART_INFO_DATA_TYPE reports.
+enum : std::int32_t {
+  PART_DATATYPE_UNKNOWN = 0,
+  PART_DATATYPE_2D_IMAGE = 1,
+  PART_DATATYPE_2D_PLANE_BIPLANAR = 2,
+  PART_DATATYPE_2D_PLANE_TRIPLANAR = 3,
+  PART_DATATYPE_2D_PLANE_QUADPLANAR = 4,
+  PART_DATATYPE_3D_IMAGE = 5,
+  PART_DATATYPE_3D_PLANE_BIPLANAR = 6,
+  PART_DATATYPE_3D_PLANE_TRIPLANAR = 7,
+  PART_DATATYPE_3D_PLANE_QUADPLANAR = 8,
+  PART_DATATYPE_CONFIDENCE_MAP = 9,
+  PART_DATATYPE_CHUNKDATA = 10,
+  PART_DATATYPE_JPEG = 11,
+  PART_DATATYPE_JPEG2000 = 12,
+  PART_DATATYPE_DEVICESPECIFIC = 13,
+  PART_DATATYPE_CUSTOM_ID = 1000,
+};
+
+// What BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE reports.
+enum : std::int32_t {
+  PIXELFORMAT_NAMESPACE_UNKNOWN = 0,
+  PIXELFORMAT_NAMESPACE_GEV = 1,
+  PIXELFORMAT_NAMESPACE_IIDC = 2,
+  PIXELFORMAT_NAMESPACE_PFNC_16BIT = 3,
+  PIXELFORMAT_NAMESPACE_PFNC_32BIT = 4,
+  PIXELFORMAT_NAMESPACE_CUSTOM_ID = 1000,
+};
+
+extern "C" {
+using PDSGetNumBufferParts = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
+                                          std::uint32_t* piNumParts);
+using PDSGetBufferPartInfo = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
+                                          std::uint32_t iPartIndex, std::int32_t iInfoCmd,
+                                          INFO_DATATYPE* piType, void* pBuffer,
+                                          std::size_t* piSize);
+}
+
 // Entry-point signatures, exactly as exported with C linkage.
 extern "C" {
 using PGCInitLib = GC_ERROR (*)();

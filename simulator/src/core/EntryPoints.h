@@ -46,7 +46,9 @@ namespace kdsim {
   X(DSClose)                  \
   X(DSRevokeBuffer)           \
   X(DSQueueBuffer)            \
-  X(DSGetBufferInfo)
+  X(DSGetBufferInfo)          \
+  X(DSGetNumBufferParts)      \
+  X(DSGetBufferPartInfo)
 
 enum class Ep : std::size_t {
 #define KDSIM_ENUM_ENTRY(name) name,

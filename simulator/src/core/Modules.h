@@ -94,6 +94,7 @@ struct FrameInfo {
   bool newData = false;
   std::uint32_t offsetX = 0;  // region of interest the frame was taken with
   std::uint32_t offsetY = 0;
+  FrameParts parts{};  // what the frame was taken with; count 0 for a single-part image
 };
 
 struct Buffer : Module {

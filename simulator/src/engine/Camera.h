@@ -7,6 +7,7 @@
 #include "KdSimControl.h"
 #include "KdSimPattern.h"
 #include "KdSimRegisters.h"
+#include "engine/FrameParts.h"
 
 namespace kdsim {
 
@@ -21,8 +22,14 @@ struct Camera {
   std::uint64_t pendingTriggers = 0;
   double frameRate = 0;  // frames per second, 0 = as fast as possible
   bool forceIncomplete = false;
+  std::uint32_t componentSelector = KDSIM_COMPONENT_INTENSITY;
+  std::uint32_t componentsEnabled = 1u << KDSIM_COMPONENT_INTENSITY;  // bit k: component k
 
-  std::uint64_t PayloadSize() const { return ImageSize(width, height, pixelFormat); }
+  FrameParts Parts() const { return LayOutParts(componentsEnabled, width, height, pixelFormat); }
+  std::uint64_t PayloadSize() const {
+    const FrameParts parts = Parts();
+    return parts.count ? parts.TotalSize() : ImageSize(width, height, pixelFormat);
+  }
 };
 
 }  // namespace kdsim

@@ -37,6 +37,7 @@ std::uint64_t NowNanoseconds() {
 
 struct Geometry {
   std::uint32_t width, height, pixelFormat, offsetX, offsetY;
+  FrameParts parts;
 };
 
 struct FillGate {
@@ -70,7 +71,8 @@ struct FrameExtent {
 };
 
 FrameExtent Extent(Camera& cam, const Buffer& b, const Geometry& g) {
-  const std::uint64_t image = ImageSize(g.width, g.height, g.pixelFormat);
+  const std::uint64_t image =
+      g.parts.count ? g.parts.TotalSize() : ImageSize(g.width, g.height, g.pixelFormat);
   FrameExtent extent{static_cast<std::size_t>(std::min<std::uint64_t>(b.size, image)),
                      b.size < image};
   if (cam.forceIncomplete) {
@@ -88,7 +90,18 @@ void FillUnlocked(EngineToken& token, std::unique_lock<std::mutex>& lock, Buffer
   std::unique_lock<std::mutex> fill(token.fillMutex);
   lock.unlock();
   PassGate();
-  token.pattern.Fill(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
+  if (g.parts.count == 0) {
+    token.pattern.Fill(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
+  } else {
+    // Each part is its own plane with its own pattern, as far as the filled bytes reach.
+    for (std::uint32_t k = 0; k < g.parts.count; ++k) {
+      const FramePart& part = g.parts.parts[k];
+      if (part.offset >= filled) break;
+      token.partPatterns[k].Fill(b.memory.get() + part.offset,
+                                 std::min(part.size, filled - part.offset), frameId, g.width,
+                                 g.height, part.pixelFormat);
+    }
+  }
   fill.unlock();  // before the state mutex: StopEngine takes the two in that order
   lock.lock();
 }
@@ -99,6 +112,7 @@ void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g,
                       frameId, NowNanoseconds(), extent.incomplete, true};
   b.frame.offsetX = g.offsetX;
   b.frame.offsetY = g.offsetY;
+  b.frame.parts = g.parts;
   SendExposureEnd(st, b.frame);  // the exposure ended before the frame is read out
   st.filling = nullptr;
   b.place = Place::Output;
@@ -141,7 +155,8 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
     st.input.pop_front();
     b->place = Place::Filling;
     st.filling = b;
-    const Geometry geometry{cam.width, cam.height, cam.pixelFormat, cam.offsetX, cam.offsetY};
+    const Geometry geometry{cam.width,   cam.height,  cam.pixelFormat,
+                            cam.offsetX, cam.offsetY, cam.Parts()};
 
     // The frame's exposure and readout hold the buffer for one period.
     const Clock::time_point end = start + period;

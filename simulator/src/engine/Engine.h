@@ -18,7 +18,8 @@ struct EngineToken {
   // Held by the thread while it fills a buffer without the state mutex; StopEngine takes it
   // (mutex held) so that no fill runs on once the buffer is back in the pool or freed.
   std::mutex fillMutex;
-  PatternFill pattern;  // the thread's own
+  PatternFill pattern;          // the thread's own
+  PatternFill partPatterns[3];  // one per part of a multi-part frame, each keeping its ramp
 };
 
 // Test control: while paused, a fill waits at its start (without the state mutex).

@@ -10,7 +10,7 @@ namespace {
 
 // Pixels after which the pattern repeats along a row: it depends on g's low 8 or 16 bits.
 std::uint64_t Period(std::uint32_t pixelFormat) {
-  return pixelFormat == KDSIM_PIXEL_MONO16 ? 65536 : 256;
+  return pixelFormat == KDSIM_PIXEL_MONO16 || pixelFormat == KDSIM_PIXEL_COORD3D_C16 ? 65536 : 256;
 }
 
 bool Ramped(std::uint32_t pixelFormat) {

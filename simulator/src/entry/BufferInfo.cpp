@@ -40,7 +40,10 @@ const BufferInfoEntry kBufferInfo[] = {
     {BUFFER_INFO_FRAMEID, [](const Buffer& b) { return InfoValue::UInt64(b.frame.frameId); }},
     {BUFFER_INFO_IMAGEPRESENT, [](const Buffer& b) { return InfoValue::Bool(b.frame.newData); }},
     {BUFFER_INFO_IMAGEOFFSET, [](const Buffer&) { return InfoValue::Size(0); }},
-    {BUFFER_INFO_PAYLOADTYPE, [](const Buffer&) { return InfoValue::Size(1); }},  // image
+    {BUFFER_INFO_PAYLOADTYPE,
+     [](const Buffer& b) {
+       return InfoValue::Size(b.frame.parts.count ? PAYLOAD_TYPE_MULTI_PART : 1);  // 1: image
+     }},
     {BUFFER_INFO_PIXELFORMAT,
      [](const Buffer& b) { return InfoValue::UInt64(b.frame.pixelFormat); }},
 };

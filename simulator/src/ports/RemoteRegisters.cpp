@@ -7,6 +7,7 @@
 
 #include "KdSimRegisters.h"
 #include "engine/CameraControl.h"
+#include "ports/ComponentRegisters.h"
 #include "ports/Descriptions.h"
 #include "ports/ModuleFields.h"
 
@@ -209,6 +210,7 @@ void InstallRemoteRegisters(RegisterMap& map, DeviceModel& device) {
       [d](std::uint64_t offset, const std::uint8_t* in, std::size_t size) {
         return WriteBlock(*d, offset, in, size);
       });
+  InstallComponentRegisters(map, device);
   map.AddExternalMemory(KDSIM_REMOTE_SCRATCH_BASE, &device.remoteScratch);
   InstallDescription(map, Kind::RemotePort);
 }
