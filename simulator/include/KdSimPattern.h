@@ -33,17 +33,15 @@ namespace kdsim {
 
 inline std::uint32_t BitsPerPixel(std::uint32_t pixelFormat) {
   switch (pixelFormat) {
-    case KDSIM_PIXEL_COORD3D_C16:
-      return 2;
-    case KDSIM_PIXEL_CONFIDENCE8:
-      return 1;
     case KDSIM_PIXEL_MONO8:
     case KDSIM_PIXEL_BAYERRG8:
+    case KDSIM_PIXEL_CONFIDENCE8:
       return 8;
     case KDSIM_PIXEL_MONO12P:
       return 12;
     case KDSIM_PIXEL_MONO16:
     case KDSIM_PIXEL_YCBCR422_8:
+    case KDSIM_PIXEL_COORD3D_C16:
       return 16;
     case KDSIM_PIXEL_RGB8:
       return 24;

@@ -174,13 +174,14 @@ TEST(Grab, MultiPartFramesGiveOneFilePerPartAndThePointCloudAsPly) {
   args.insert(args.end(), components.begin(), components.end());
   auto json = Json::Parse(ExpectRun(args, 0).out);
   EXPECT_EQ(json["payloadSize"].number, 32 * 16 * 4);
-  // The confidence map is a format the PNG writer does not take: left out.
-  EXPECT_EQ(json["pngFiles"].number, 2);
+  // Intensity and confidence as PNG (the library converts Confidence8 as grey), range as PLY.
+  EXPECT_EQ(json["pngFiles"].number, 4);
   EXPECT_EQ(json["plyFiles"].number, 2);
   for (std::uint64_t id : {1, 2}) {
     const std::string stem = dir / ("frames/frame-00000" + std::to_string(id));
     ExpectPattern(stem + "-part0.png", 32, 16, 1, 8);
     ExpectRangePly(stem + "-part1.ply", 32, 16, id);
+    EXPECT_TRUE(std::filesystem::exists(stem + "-part2.png"));
   }
 
   args = {"grab", "-n", "1", "--out", dir / "cloud.ply"};
