@@ -106,6 +106,21 @@
 #define KDSIM_REG_ACQUIRING 0x016Cu           // read-only: 1 while a stream of it grabs
 #define KDSIM_REG_EVENT_NOTIFICATION 0x0170u  // of the selected event: 0 Off, 1 On
 #define KDSIM_EVENT_COUNT 4u
+// Chunk data (same block and rules). With chunk mode active each frame carries, after the
+// image, the enabled chunks in the GigE Vision chunk layout: every chunk is its data followed
+// by an 8-byte trailer, the chunk ID and the data length as big-endian 32-bit numbers; the
+// image itself is the first chunk. Chunk values are little-endian: timestamp (u64, the
+// buffer's timestamp), exposure time (IEEE float64, microseconds, the setting at frame start)
+// and frame ID (u64, the buffer's frame ID). PayloadSize counts the trailers and chunks.
+#define KDSIM_REG_CHUNK_MODE_ACTIVE 0x01C0u  // 0 off (the default), 1 on
+#define KDSIM_REG_CHUNK_SELECTOR 0x01C4u     // 0 Timestamp, 1 ExposureTime, 2 FrameID
+#define KDSIM_REG_CHUNK_ENABLE 0x01C8u       // of the selected chunk: 0 off, 1 on (the default)
+#define KDSIM_CHUNK_COUNT 3u
+#define KDSIM_CHUNK_ID_IMAGE 0x4B530001u
+#define KDSIM_CHUNK_ID_TIMESTAMP 0x4B530002u
+#define KDSIM_CHUNK_ID_EXPOSURE_TIME 0x4B530003u
+#define KDSIM_CHUNK_ID_FRAME_ID 0x4B530004u
+#define KDSIM_CHUNK_TRAILER_SIZE 8u
 // Temperatures the registers report, in degrees Celsius.
 #define KDSIM_TEMPERATURE_SENSOR_IDLE 32.0
 #define KDSIM_TEMPERATURE_SENSOR_ACQUIRING 38.5

@@ -2,6 +2,9 @@
 
 #include <syslog.h>
 
+#include <mutex>
+#include <stdexcept>
+
 #include "DescriptionRetrieval.h"
 #include "FeatureState.h"
 #include "KdGenericDeviceAccess/Feature.h"
@@ -61,6 +64,23 @@ std::shared_ptr<CFeature> CFeatureMap::Find(const std::string& name) const {
     if (!state_->nodeMap._IsLoaded()) return nullptr;
     const auto found = state_->featureIndex.find(state_->nodeMap._GetNode(name));
     return found == state_->featureIndex.end() ? nullptr : features_[found->second];
+  });
+}
+
+bool CFeatureMap::AttachChunkData(const std::shared_ptr<CBuffer>& buffer) {
+  static constexpr std::string_view kContext = "CFeatureMap AttachChunkData";
+  return detail::RunOperation(kContext, [&] {
+    if (!buffer) throw std::invalid_argument("no buffer given");
+    if (!state_->nodeMap._IsLoaded()) throw std::logic_error("the feature map has no description");
+    return detail::AttachChunkData(state_, *buffer, kContext);
+  });
+}
+
+void CFeatureMap::DetachChunkData() {
+  detail::RunOperation("CFeatureMap DetachChunkData", [&] {
+    if (!state_->nodeMap._IsLoaded()) return;
+    const std::lock_guard<GenApi::CLock> lock(state_->nodeMap._GetNodeMap()->GetLock());
+    detail::DetachChunkData(*state_);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "features/ChunkData.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
@@ -90,6 +91,8 @@ void CDevice::EnumerateDataStreams() {
 
 bool CDevice::Close() {
   static constexpr std::string_view kContext = "CDevice Close";
+  // Closing the device frees its streams' buffers.
+  detail::DetachChunksOfDevice(*state_);
   return RunOperation(kContext, [&] {
     detail::CloseModule<GenTL::PDevClose>(state_->Library(), "DevClose", kContext, state_->handle);
     state_->remotePortHandle = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Everything a user of the GenICam engine needs.
+#include "GenApi/ChunkAdapter.h"
 #include "GenApi/IBase.h"
 #include "GenApi/IBoolean.h"
 #include "GenApi/ICategory.h"

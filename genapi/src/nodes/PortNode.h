@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GenApi/IPort.h"
+#include "chunks/ChunkMemory.h"
 #include "nodes/Node.h"
 
 namespace GenApi {
@@ -31,6 +33,11 @@ class PortNode final : public Node, public IPort {
   void Written(RegisterAccess& writer, std::uint64_t address, const std::uint8_t* data,
                std::uint64_t length);
 
+  // A port with a ChunkID reads the chunk the host attached instead of its connected port.
+  ChunkMemory* Chunk() noexcept { return chunk_.get(); }
+  // Its chunk changed: every register on it (and what depends on them) is stale.
+  void ChunkChanged();
+
  protected:
   EAccessMode OwnAccessMode() override;
 
@@ -44,6 +51,7 @@ class PortNode final : public Node, public IPort {
   bool sorted_ = true;
   std::uint64_t longest_ = 0;
   std::vector<RegisterAccess*> dynamic_;
+  std::unique_ptr<ChunkMemory> chunk_;
 };
 
 }  // namespace impl

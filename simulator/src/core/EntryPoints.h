@@ -46,7 +46,8 @@ namespace kdsim {
   X(DSClose)                  \
   X(DSRevokeBuffer)           \
   X(DSQueueBuffer)            \
-  X(DSGetBufferInfo)
+  X(DSGetBufferInfo)          \
+  X(DSGetBufferChunkData)
 
 enum class Ep : std::size_t {
 #define KDSIM_ENUM_ENTRY(name) name,

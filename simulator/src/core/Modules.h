@@ -3,6 +3,7 @@
 // constructing registers the handle and destruction unregisters it (and ends its events).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <GenTL/GenTL.h>
+#include "KdSimRegisters.h"
 #include "core/World.h"
 #include "ports/RegisterMap.h"
 
@@ -94,6 +96,10 @@ struct FrameInfo {
   bool newData = false;
   std::uint32_t offsetX = 0;  // region of interest the frame was taken with
   std::uint32_t offsetY = 0;
+  // The chunks written after the image (none: layout ID 0).
+  std::uint64_t chunkLayoutId = 0;
+  std::array<GenTL::SINGLE_CHUNK_DATA, KDSIM_CHUNK_COUNT + 1> chunks{};
+  std::size_t numChunks = 0;
 };
 
 struct Buffer : Module {

@@ -2,6 +2,7 @@
 // Control calls and the remote device's registers change it only through CameraControl.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "KdSimControl.h"
@@ -9,6 +10,21 @@
 #include "KdSimRegisters.h"
 
 namespace kdsim {
+
+// Which chunks frames carry (KdSimRegisters.h); every chunk value is 8 bytes.
+struct ChunkSettings {
+  bool active = false;
+  std::array<bool, KDSIM_CHUNK_COUNT> enable{true, true, true};
+
+  // Bytes after the image: its trailer, then each enabled chunk with its trailer.
+  std::uint64_t Bytes() const {
+    if (!active) return 0;
+    std::uint64_t bytes = KDSIM_CHUNK_TRAILER_SIZE;
+    for (const bool on : enable)
+      if (on) bytes += 8 + KDSIM_CHUNK_TRAILER_SIZE;
+    return bytes;
+  }
+};
 
 struct Camera {
   std::uint32_t width = 640;
@@ -21,8 +37,11 @@ struct Camera {
   std::uint64_t pendingTriggers = 0;
   double frameRate = 0;  // frames per second, 0 = as fast as possible
   bool forceIncomplete = false;
+  ChunkSettings chunks;
 
-  std::uint64_t PayloadSize() const { return ImageSize(width, height, pixelFormat); }
+  std::uint64_t PayloadSize() const {
+    return ImageSize(width, height, pixelFormat) + chunks.Bytes();
+  }
 };
 
 }  // namespace kdsim

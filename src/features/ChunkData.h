@@ -1,0 +1,44 @@
+// Chunk data of filled buffers fed to a feature map's chunk ports, and the bookkeeping that
+// takes the chunks away again before the producer may reuse the buffer's memory.
+#pragma once
+
+#include <GenApi/ChunkAdapter.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "KdGenericDeviceAccess/Types.h"
+
+namespace KdGenericDeviceAccess {
+class CBuffer;
+}
+
+namespace KdGenericDeviceAccess::detail {
+
+struct FeatureMapState;
+
+// What one map has attached; guarded by the node map's lock.
+struct ChunkBinding {
+  std::unique_ptr<GenApi::CChunkAdapter> adapter;
+  void* buffer = nullptr;  // the attached buffer's handle, or none
+  // The layout the chunk list below was read for; none: read it again at the next attach.
+  std::optional<std::uint64_t> layoutId;
+  std::vector<GenApi::SingleChunkData> chunks;
+};
+
+// Reads the buffer's chunks (the chunk list only when the layout ID changed) and binds them to
+// the map's chunk ports. False, with the map detached, when the buffer holds no chunk data;
+// a failure is reported and ends the operation, the map detached as well.
+bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer& buffer,
+                     std::string_view context);
+void DetachChunkData(FeatureMapState& map);
+
+// Before the producer may write or free a buffer's memory: every map that holds its chunks
+// lets go of them. Free of cost while no map holds any.
+void DetachChunksOfBuffer(void* bufferHandle) noexcept;
+void DetachChunksOfStream(const DataStreamState& stream) noexcept;
+void DetachChunksOfDevice(const DeviceState& device) noexcept;
+
+}  // namespace KdGenericDeviceAccess::detail
