@@ -91,12 +91,14 @@ std::vector<GenApi::SingleChunkData> ReadChunkList(const LibraryShare& library, 
 
 }  // namespace
 
-void DetachChunkData(FeatureMapState& map) {
+void DetachChunkData(FeatureMapState& map, bool forgetLayout) {
   ChunkBinding& binding = map.chunks;
   if (binding.adapter) binding.adapter->DetachBuffer();
   binding.buffer = nullptr;
-  binding.layoutId.reset();
-  binding.chunks.clear();
+  if (forgetLayout) {
+    binding.layoutId.reset();
+    binding.chunks.clear();
+  }
 }
 
 bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer& buffer,
@@ -115,7 +117,7 @@ bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer&
     FeatureMapState& map;
     bool done = false;
     ~DetachUnlessDone() {
-      if (!done) DetachChunkData(map);
+      if (!done) DetachChunkData(map, true);
     }
   } guard{*map};
 

@@ -33,7 +33,8 @@ struct ChunkBinding {
 // a failure is reported and ends the operation, the map detached as well.
 bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer& buffer,
                      std::string_view context);
-void DetachChunkData(FeatureMapState& map);
+// The layout is kept for the next attach unless `forgetLayout`. Call with the map's lock held.
+void DetachChunkData(FeatureMapState& map, bool forgetLayout = false);
 
 // Before the producer may write or free a buffer's memory: every map that holds its chunks
 // lets go of them. Free of cost while no map holds any.

@@ -41,6 +41,7 @@ class CChunkAdapter {
   // The same layout in another (or the same) buffer: the ports keep their chunks' offsets and
   // lengths, and the chunk list is not looked at again.
   void UpdateBuffer(const std::uint8_t* pBuffer, std::size_t BufferLength);
+  // The ports let go of the buffer but keep the layout, for UpdateBuffer with the next one.
   void DetachBuffer();
 
  private:

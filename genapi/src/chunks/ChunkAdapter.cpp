@@ -41,7 +41,6 @@ void CChunkAdapter::UpdateBuffer(const std::uint8_t* pBuffer, std::size_t Buffer
 
 void CChunkAdapter::DetachBuffer() {
   impl::Scope scope(*map_);
-  for (Binding& binding : ports_) binding.found = false;
   Bind(nullptr, 0);
 }
 
