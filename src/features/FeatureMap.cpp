@@ -14,9 +14,14 @@
 namespace KdGenericDeviceAccess {
 namespace {
 
-// Wraps every usable node of the loaded map as a feature and connects every port node to an
-// adapter over the map's port, in node order. A failure stops at the failing node and keeps
-// what was made before it.
+bool IsChunkPort(GenApi::INode& port) {
+  GenICam::gcstring value, attributes;
+  return port.GetProperty("ChunkID", value, attributes);
+}
+
+// Wraps every usable node of the loaded map as a feature and connects every port node but the
+// chunk ports to an adapter over the map's port, in node order. A failure stops at the failing
+// node and keeps what was made before it.
 void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureList& features) {
   detail::RunOperation("CFeatureMap CreateNodes", [&] {
     GenApi::NodeList_t nodes;
@@ -25,6 +30,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
       auto feature = std::make_shared<CFeature>(detail::InternalAccess::Key(),
                                                 detail::FeatureSource{state, node});
       if (GenApi::CNodePtr(node)->GetPrincipalInterfaceType() == GenApi::intfIPort) {
+        // A chunk port reads the attached buffer, never the module's port.
+        if (IsChunkPort(*node)) continue;
         // Listed before it is connected, so that no connected adapter can be lost.
         state->adapters.push_back(
             std::make_unique<detail::CTransportLayer>(state->portHandle, state->library));

@@ -49,9 +49,10 @@ struct GrabOptions {
   std::uint32_t timeoutMs = 5000;
   std::vector<std::string> settings;  // NAME=VALUE on the remote device, before acquisition
   std::optional<std::string> out;
-  bool overwrite = false;  // replace pictures an earlier grab wrote
+  bool overwrite = false;           // replace pictures an earlier grab wrote
   std::optional<std::string> load;  // a settings file applied before the --set assignments
   bool json = false;
+  bool chunks = false;  // report each frame's chunk data
 };
 
 struct SettingsOptions {
