@@ -124,14 +124,20 @@ bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer&
   void* const ds = stream->handle.load();
   if (!QueryInfoFlag(info, context, GenTL::BUFFER_INFO_CONTAINS_CHUNKDATA, ds, handle))
     return false;
-  // A producer without layout IDs gets its chunk list read at every attach.
+  // A producer that does not know the command has no layout IDs: its chunk list is read at
+  // every attach. Any other failure is one.
   std::optional<std::uint64_t> layoutId;
   std::uint64_t id = 0;
   std::size_t idSize = sizeof(id);
   GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
-  if (info.function(ds, handle, GenTL::BUFFER_INFO_CHUNKLAYOUTID, &type, &id, &idSize) ==
-      GenTL::GC_ERR_SUCCESS)
+  const GenTL::GC_ERROR result =
+      info.function(ds, handle, GenTL::BUFFER_INFO_CHUNKLAYOUTID, &type, &id, &idSize);
+  if (result == GenTL::GC_ERR_SUCCESS) {
     layoutId = id;
+  } else if (result != GenTL::GC_ERR_NOT_IMPLEMENTED && result != GenTL::GC_ERR_NOT_AVAILABLE &&
+             result != GenTL::GC_ERR_INVALID_PARAMETER) {
+    FailGenTLError(result, info.name, context);
+  }
   const auto* base = static_cast<const std::uint8_t*>(
       QueryInfoValue<InfoValue::kAddress>(info, context, GenTL::BUFFER_INFO_BASE, ds, handle));
   const auto size =
