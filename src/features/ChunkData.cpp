@@ -161,12 +161,23 @@ void DetachChunksOfBuffer(void* bufferHandle) noexcept {
   DetachWhere([&](const Attachment& entry) { return entry.buffer == bufferHandle; });
 }
 
-void DetachChunksOfStream(const DataStreamState& stream) noexcept {
+void DetachChunksBelow(const DataStreamState& stream) noexcept {
   DetachWhere([&](const Attachment& entry) { return entry.stream == &stream; });
 }
 
-void DetachChunksOfDevice(const DeviceState& device) noexcept {
+void DetachChunksBelow(const DeviceState& device) noexcept {
   DetachWhere([&](const Attachment& entry) { return entry.stream->device.get() == &device; });
+}
+
+void DetachChunksBelow(const InterfaceState& interface) noexcept {
+  DetachWhere(
+      [&](const Attachment& entry) { return entry.stream->device->interface.get() == &interface; });
+}
+
+void DetachChunksBelow(const SystemState& system) noexcept {
+  DetachWhere([&](const Attachment& entry) {
+    return entry.stream->device->interface->system.get() == &system;
+  });
 }
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -39,7 +39,10 @@ void DetachChunkData(FeatureMapState& map, bool forgetLayout = false);
 // Before the producer may write or free a buffer's memory: every map that holds its chunks
 // lets go of them. Free of cost while no map holds any.
 void DetachChunksOfBuffer(void* bufferHandle) noexcept;
-void DetachChunksOfStream(const DataStreamState& stream) noexcept;
-void DetachChunksOfDevice(const DeviceState& device) noexcept;
+// Closing a module frees the buffers of every stream below it.
+void DetachChunksBelow(const DataStreamState& stream) noexcept;
+void DetachChunksBelow(const DeviceState& device) noexcept;
+void DetachChunksBelow(const InterfaceState& interface) noexcept;
+void DetachChunksBelow(const SystemState& system) noexcept;
 
 }  // namespace KdGenericDeviceAccess::detail

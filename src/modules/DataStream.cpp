@@ -23,7 +23,7 @@ bool FlushQueue(const detail::DataStreamState& state, std::string_view context,
                 std::int32_t operation) {
   // Buffers moved back to the input pool are refilled: their chunks go first.
   if (operation == GenTL::ACQ_QUEUE_ALL_TO_INPUT || operation == GenTL::ACQ_QUEUE_UNQUEUED_TO_INPUT)
-    detail::DetachChunksOfStream(state);
+    detail::DetachChunksBelow(state);
   return RunOperation(context, [&] {
     const LibraryShare library = state.Library();
     const auto flush = RequireEntryPoint<GenTL::PDSFlushQueue>(library, "DSFlushQueue");
@@ -58,7 +58,7 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
 
 bool CDataStream::Close() {
   static constexpr std::string_view kContext = "CDataStream Close";
-  detail::DetachChunksOfStream(*state_);
+  detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     detail::CloseModule<GenTL::PDSClose>(state_->Library(), "DSClose", kContext, state_->handle);
     return true;

@@ -91,8 +91,7 @@ void CDevice::EnumerateDataStreams() {
 
 bool CDevice::Close() {
   static constexpr std::string_view kContext = "CDevice Close";
-  // Closing the device frees its streams' buffers.
-  detail::DetachChunksOfDevice(*state_);
+  detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     detail::CloseModule<GenTL::PDevClose>(state_->Library(), "DevClose", kContext, state_->handle);
     state_->remotePortHandle = nullptr;

@@ -2,6 +2,7 @@
 
 #include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "features/ChunkData.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
@@ -62,6 +63,7 @@ bool CInterface::Open(StringMapping xmlTransformation) {
 
 bool CInterface::Close() {
   static constexpr std::string_view kContext = "CInterface Close";
+  detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     detail::CloseModule<GenTL::PIFClose>(state_->Library(), "IFClose", kContext, state_->handle);
     return true;

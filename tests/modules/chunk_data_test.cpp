@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -157,6 +158,32 @@ TEST_F(ChunkData, GoneWithEveryWayTheBufferReturnsToTheProducer) {
   ASSERT_TRUE(tree_.stream->RevokeBuffer(buffer));
   EXPECT_FALSE(ChunksAvailable());
   EXPECT_TRUE(log_->Lines().empty());
+}
+
+TEST_F(ChunkData, GoneWhenAModuleAboveTheBufferCloses) {
+  struct Case {
+    const char* module;
+    std::function<bool(kdga_test::ModuleTree&)> close;
+  };
+  const Case cases[] = {
+      {"stream", [](kdga_test::ModuleTree& t) { return t.stream->Close(); }},
+      {"device", [](kdga_test::ModuleTree& t) { return t.device->Close(); }},
+      {"interface", [](kdga_test::ModuleTree& t) { return t.interface->Close(); }},
+      {"system", [](kdga_test::ModuleTree& t) { return t.system->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    Open(true);
+    const auto buffer = NextFrame();
+    ASSERT_TRUE(map_->AttachChunkData(buffer));
+    ASSERT_TRUE(c.close(tree_));
+    // The producer has freed the buffer: reading the features must not touch its memory.
+    EXPECT_FALSE(ChunksAvailable());
+    CEventManager::UnregisterEvent(event_);
+    event_.reset();
+    buffers_.clear();
+    tree_ = {};
+  }
 }
 
 TEST_F(ChunkData, ChunkModeOffAttachesNothing) {
