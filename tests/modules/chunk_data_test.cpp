@@ -3,6 +3,7 @@
 // nothing of a buffer is read once it has gone back to the producer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -106,6 +107,34 @@ TEST_F(ChunkData, ValuesMatchTheirFrameOverManyFrames) {
     EXPECT_FALSE(ChunksAvailable()) << "frame " << id;
   }
   EXPECT_TRUE(log_->Lines().empty());
+}
+
+TEST_F(ChunkData, AnotherThreadReadsOnlyFramesStillHeld) {
+  Open(true);
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> held{0};  // frame ID of the buffer attached now, 0: none
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    const auto frameId = Feature("ChunkFrameID");
+    while (!stop) {
+      // Between the check and the read the main thread may move on: only a value of a frame
+      // that was never attached would be wrong.
+      if (!frameId->IsAvailable()) continue;
+      const std::uint64_t before = held;
+      const auto value = static_cast<std::uint64_t>(frameId->GetIntegerValue());
+      if (value != 0 && (value + 1 < before || value > held + 1)) ++wrong;
+    }
+  });
+  for (int frame = 0; frame < 200; ++frame) {
+    const auto buffer = NextFrame();
+    ASSERT_NE(buffer, nullptr);
+    held = buffer->GetFrameID();
+    ASSERT_TRUE(map_->AttachChunkData(buffer));
+    ASSERT_TRUE(buffer->Queue());
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ChunkData, ListReadAgainOnlyForANewLayout) {
