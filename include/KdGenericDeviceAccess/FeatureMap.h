@@ -36,6 +36,16 @@ class KDGA_API CFeatureMap {
   CSettingsResult SaveSettings(const std::string& path) const;
   CSettingsResult LoadSettings(const std::string& path);
 
+  // Chunk data (additions beyond the GenTL interface): the chunk features of this map (those
+  // on ports with a ChunkID, such as ChunkTimestamp) read the chunks of a filled buffer of the
+  // device from AttachChunkData until the next attach or detach. Queueing or revoking the
+  // buffer, flushing it back to the input pool and closing its stream or any module above it
+  // detach it, so
+  // the features are then not available. False, with nothing attached, when the buffer holds
+  // no chunk data or the chunks cannot be read (one log line).
+  bool AttachChunkData(const std::shared_ptr<CBuffer>& buffer);
+  void DetachChunkData();
+
  private:
   friend struct detail::InternalAccess;
 

@@ -61,9 +61,11 @@ inline constexpr std::int32_t kYPadding = 15;
 inline constexpr std::int32_t kFrameId = 16;
 inline constexpr std::int32_t kImagePresent = 17;
 inline constexpr std::int32_t kImageOffset = 18;
-inline constexpr std::int32_t kPayloadType = 19;  ///< one of PayloadType, as a size_t
-inline constexpr std::int32_t kPixelFormat = 20;  ///< a PFNC code, as a uint64
-inline constexpr std::int32_t kCustomId = 1000;   ///< first producer-specific command
+inline constexpr std::int32_t kPayloadType = 19;        ///< one of PayloadType, as a size_t
+inline constexpr std::int32_t kPixelFormat = 20;        ///< a PFNC code, as a uint64
+inline constexpr std::int32_t kChunkLayoutId = 24;      ///< a uint64, new for each chunk layout
+inline constexpr std::int32_t kContainsChunkData = 30;  ///< a bool8
+inline constexpr std::int32_t kCustomId = 1000;         ///< first producer-specific command
 }  // namespace BufferInfo
 
 /// What BufferInfo::kPayloadType reports (PAYLOADTYPE_INFO_IDS).

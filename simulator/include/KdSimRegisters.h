@@ -22,15 +22,16 @@
 // GC_ERR_INVALID_ADDRESS; an access must lie inside one block.
 #define KDSIM_MODULE_SCRATCH_SIZE 0x1000u
 #define KDSIM_REG_BLOCK_SIZE 0x200u
-#define KDSIM_REG_DEVICE_VENDOR 0x0000u      // 32-byte text, read-only
-#define KDSIM_REG_DEVICE_MODEL 0x0020u       // 32-byte text, read-only
-#define KDSIM_REG_DEVICE_SERIAL 0x0040u      // 32-byte text, read-only
-#define KDSIM_REG_DEVICE_VERSION 0x0060u     // 32-byte text, read-only
-#define KDSIM_REG_DEVICE_USER_NAME 0x0080u   // 32-byte text, read/write (IFGetDeviceInfo 6)
-#define KDSIM_REG_WIDTH 0x0100u              // 1..KDSIM_MAX_WIDTH, locked while grabbing
-#define KDSIM_REG_HEIGHT 0x0104u             // 1..KDSIM_MAX_HEIGHT, locked while grabbing
-#define KDSIM_REG_PIXEL_FORMAT 0x0108u       // one of KDSIM_PIXEL_..., locked while grabbing
-#define KDSIM_REG_PAYLOAD_SIZE 0x010Cu       // read-only: KdSimPattern.h's ImageSize, or the
+#define KDSIM_REG_DEVICE_VENDOR 0x0000u     // 32-byte text, read-only
+#define KDSIM_REG_DEVICE_MODEL 0x0020u      // 32-byte text, read-only
+#define KDSIM_REG_DEVICE_SERIAL 0x0040u     // 32-byte text, read-only
+#define KDSIM_REG_DEVICE_VERSION 0x0060u    // 32-byte text, read-only
+#define KDSIM_REG_DEVICE_USER_NAME 0x0080u  // 32-byte text, read/write (IFGetDeviceInfo 6)
+#define KDSIM_REG_WIDTH 0x0100u             // 1..KDSIM_MAX_WIDTH, locked while grabbing
+#define KDSIM_REG_HEIGHT 0x0104u            // 1..KDSIM_MAX_HEIGHT, locked while grabbing
+#define KDSIM_REG_PIXEL_FORMAT 0x0108u      // one of KDSIM_PIXEL_..., locked while grabbing
+#define KDSIM_REG_PAYLOAD_SIZE \
+  0x010Cu                                    // read-only: KdSimPattern.h's ImageSize, or the
                                              // parts of a multi-part frame together
 #define KDSIM_REG_ACQUISITION_START 0x0110u  // write non-zero: arm the camera; reads 0
 #define KDSIM_REG_ACQUISITION_STOP 0x0114u   // write non-zero: disarm the camera; reads 0
@@ -122,6 +123,22 @@
 #define KDSIM_EVENT_EXPOSURE_END 3u
 #define KDSIM_EVENT_ID_EXPOSURE_END 0x9001u
 #define KDSIM_EVENT_RECORD_SIZE 24u
+
+// Chunk data (same block and rules). With chunk mode active each frame carries, after the
+// image, the enabled chunks in the GigE Vision chunk layout: every chunk is its data followed
+// by an 8-byte trailer, the chunk ID and the data length as big-endian 32-bit numbers; the
+// image itself is the first chunk. Chunk values are little-endian: timestamp (u64, the
+// buffer's timestamp), exposure time (IEEE float64, microseconds, the setting at frame start)
+// and frame ID (u64, the buffer's frame ID). PayloadSize counts the trailers and chunks.
+#define KDSIM_REG_CHUNK_MODE_ACTIVE 0x01C0u  // 0 off (the default), 1 on
+#define KDSIM_REG_CHUNK_SELECTOR 0x01C4u     // 0 Timestamp, 1 ExposureTime, 2 FrameID
+#define KDSIM_REG_CHUNK_ENABLE 0x01C8u       // of the selected chunk: 0 off, 1 on (the default)
+#define KDSIM_CHUNK_COUNT 3u
+#define KDSIM_CHUNK_ID_IMAGE 0x4B530001u
+#define KDSIM_CHUNK_ID_TIMESTAMP 0x4B530002u
+#define KDSIM_CHUNK_ID_EXPOSURE_TIME 0x4B530003u
+#define KDSIM_CHUNK_ID_FRAME_ID 0x4B530004u
+#define KDSIM_CHUNK_TRAILER_SIZE 8u
 // Temperatures the registers report, in degrees Celsius.
 #define KDSIM_TEMPERATURE_SENSOR_IDLE 32.0
 #define KDSIM_TEMPERATURE_SENSOR_ACQUIRING 38.5

@@ -2,6 +2,9 @@
 
 #include <syslog.h>
 
+#include <mutex>
+#include <stdexcept>
+
 #include "DescriptionRetrieval.h"
 #include "FeatureState.h"
 #include "KdGenericDeviceAccess/Feature.h"
@@ -11,9 +14,15 @@
 namespace KdGenericDeviceAccess {
 namespace {
 
+bool IsChunkPort(GenApi::INode& port) {
+  GenICam::gcstring value, attributes;
+  return port.GetProperty("ChunkID", value, attributes);
+}
+
 // Wraps every usable node of the loaded map as a feature and connects every port node to an
-// adapter over the map's port, in node order (event ports excepted: they serve delivered
-// events). A failure stops at the failing node and keeps what was made before it.
+// adapter over the map's port, in node order (event ports serve delivered events and chunk
+// ports the attached buffer). A failure stops at the failing node and keeps what was made
+// before it.
 void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureList& features) {
   detail::RunOperation("CFeatureMap CreateNodes", [&] {
     GenApi::NodeList_t nodes;
@@ -24,6 +33,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
       if (GenApi::CNodePtr(node)->GetPrincipalInterfaceType() == GenApi::intfIPort) {
         // An event port serves delivered events, never the module's registers.
         if (!node->GetEventID().empty()) continue;
+        // A chunk port reads the attached buffer, never the module's port.
+        if (IsChunkPort(*node)) continue;
         // Listed before it is connected, so that no connected adapter can be lost.
         state->adapters.push_back(
             std::make_unique<detail::CTransportLayer>(state->portHandle, state->library));
@@ -64,6 +75,23 @@ std::shared_ptr<CFeature> CFeatureMap::Find(const std::string& name) const {
     if (!state_->nodeMap._IsLoaded()) return nullptr;
     const auto found = state_->featureIndex.find(state_->nodeMap._GetNode(name));
     return found == state_->featureIndex.end() ? nullptr : features_[found->second];
+  });
+}
+
+bool CFeatureMap::AttachChunkData(const std::shared_ptr<CBuffer>& buffer) {
+  static constexpr std::string_view kContext = "CFeatureMap AttachChunkData";
+  return detail::RunOperation(kContext, [&] {
+    if (!buffer) throw std::invalid_argument("no buffer given");
+    if (!state_->nodeMap._IsLoaded()) throw std::logic_error("the feature map has no description");
+    return detail::AttachChunkData(state_, *buffer, kContext);
+  });
+}
+
+void CFeatureMap::DetachChunkData() {
+  detail::RunOperation("CFeatureMap DetachChunkData", [&] {
+    if (!state_->nodeMap._IsLoaded()) return;
+    const std::lock_guard<GenApi::CLock> lock(state_->nodeMap._GetNodeMap()->GetLock());
+    detail::DetachChunkData(*state_);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ChunkData.h"
 #include "FeatureCallbackObject.h"
 #include "KdGenericDeviceAccess/Types.h"
 #include "PortAdapter.h"
@@ -37,6 +38,8 @@ struct FeatureMapState {
   std::optional<std::string> xmlContent;
   // Each listed feature's node and its place in the map's feature list, for lookup by name.
   std::unordered_map<const GenApi::INode*, std::size_t> featureIndex;
+  // The chunks of the buffer last attached (AttachChunkData).
+  ChunkBinding chunks;
 };
 
 // What a feature is made from: a node and the map that owns it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "features/ChunkData.h"
 #include "frame/ProducerCalls.h"
 #include "modules/BufferHandles.h"
 #include "modules/BufferParts.h"
@@ -75,6 +76,7 @@ CBuffer::CBuffer(detail::LibraryKey, void* bufferHandle,
 }
 
 CBuffer::~CBuffer() {
+  detail::DetachChunksOfBuffer(bufferHandle_);
   detail::RemoveBufferHandle(bufferHandle_);
 }
 
@@ -175,6 +177,8 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
 
 [[gnu::flatten]] bool CBuffer::Queue() {
   static constexpr std::string_view kContext = "CBuffer Queue";
+  // The producer refills the memory once it is queued: no map may read its chunks any more.
+  detail::DetachChunksOfBuffer(bufferHandle_);
   return RunOperation(kContext, [&] {
     // Runs once per frame: the chain is read afresh, but normally only to learn that the
     // system still holds the library this buffer keeps loaded.

@@ -6,6 +6,7 @@
 
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "features/ChunkData.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ModuleOperations.h"
@@ -22,6 +23,9 @@ namespace {
 // One DSFlushQueue operation on the stream.
 bool FlushQueue(const detail::DataStreamState& state, std::string_view context,
                 std::int32_t operation) {
+  // Buffers moved back to the input pool are refilled: their chunks go first.
+  if (operation == GenTL::ACQ_QUEUE_ALL_TO_INPUT || operation == GenTL::ACQ_QUEUE_UNQUEUED_TO_INPUT)
+    detail::DetachChunksBelow(state);
   return RunOperation(context, [&] {
     const LibraryShare library = state.Library();
     const auto flush = RequireEntryPoint<GenTL::PDSFlushQueue>(library, "DSFlushQueue");
@@ -55,6 +59,7 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
 
 bool CDataStream::Close() {
   static constexpr std::string_view kContext = "CDataStream Close";
+  detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     detail::CloseChildModule<GenTL::PDSClose>(*state_, "DSClose", kContext, state_->handle);
     // The producer released the stream's buffers and events with it.
@@ -84,6 +89,7 @@ bool CDataStream::RevokeBuffer(const std::shared_ptr<CBuffer>& buffer) {
   static constexpr std::string_view kContext = "CDataStream RevokeBuffer";
   return RunOperation(kContext, [&] {
     if (!buffer) throw std::invalid_argument("no buffer given");
+    detail::DetachChunksOfBuffer(detail::InternalAccess::Handle(*buffer));
     const LibraryShare library = state_->Library();
     const auto revoke = RequireEntryPoint<GenTL::PDSRevokeBuffer>(library, "DSRevokeBuffer");
     revoke.Call(kContext, state_->Handle(), detail::InternalAccess::Handle(*buffer), nullptr,

@@ -5,6 +5,7 @@
 
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "features/ChunkData.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ChildRelease.h"
@@ -90,6 +91,7 @@ void CDevice::EnumerateDataStreams() {
 
 bool CDevice::Close() {
   static constexpr std::string_view kContext = "CDevice Close";
+  detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     // The producer frees the streams with their device: they are released first.
     detail::CloseStreamsForDevice(dataStreams_, kContext);

@@ -2,6 +2,7 @@
 
 #include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "features/ChunkData.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ChildRelease.h"
@@ -65,6 +66,7 @@ bool CInterface::Open(StringMapping xmlTransformation) {
 
 bool CInterface::Close() {
   static constexpr std::string_view kContext = "CInterface Close";
+  detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     // The producer frees the devices with their interface: they are closed first.
     detail::CloseDevicesForInterface(devices_);

@@ -2,6 +2,7 @@
 
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/Interface.h"
+#include "features/ChunkData.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 #include "modules/ChildRelease.h"
@@ -59,6 +60,7 @@ bool CSystem::Open(StringMapping xmlTransformation) {
 bool CSystem::Close() {
   // GenTL errors are reported as "CSystem close", a caught failure as "CSystem Close".
   static constexpr std::string_view kCallContext = "CSystem close";
+  detail::DetachChunksBelow(*state_);
   return RunOperation(
       "CSystem Close",
       [&] {

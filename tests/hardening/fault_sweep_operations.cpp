@@ -160,6 +160,15 @@ void FilledBuffer(Tree& t, const kdsim::Control&) {
   ASSERT_TRUE(kdga_test::Eventually([&] { return t.event->IsNewEventAvailable(); }));
 }
 
+// FilledBuffer with a frame small enough for the buffer and chunk mode on.
+void FilledBufferWithChunks(Tree& t, const kdsim::Control& producer) {
+  ASSERT_EQ(producer.SetCameraGeometry(16, 8, KDSIM_PIXEL_MONO8), 0);
+  auto mode = t.device->RemoteFeatureMap()->Find("ChunkModeActive");
+  ASSERT_NE(mode, nullptr);
+  ASSERT_TRUE(mode->SetBooleanValue(true));
+  FilledBuffer(t, producer);
+}
+
 // The event is still queued: a failed fetch took nothing.
 void EventStillQueued(Tree& t, const Step&) {
   EXPECT_TRUE(t.event->IsNewEventAvailable());
@@ -572,6 +581,29 @@ std::vector<Operation> BuildOperations() {
        "no object",
        "",
        EventStillQueued});
+
+  // Chunk data: a failure leaves no chunk feature readable.
+  {
+    const std::string context = "CFeatureMap AttachChunkData";
+    std::vector<std::string> needs = kAcquisitionNeeds;
+    needs.insert(needs.end(), {"GCGetPortURL", "GCReadPort", "GCWritePort"});
+    ops.push_back(
+        {context,
+         Level::kBuffer,
+         FilledBufferWithChunks,
+         needs,
+         [](Tree& t) { return Describe(t.device->RemoteFeatureMap()->AttachChunkData(t.buffer)); },
+         {Call("DSGetBufferInfo", context),  // contains chunk data
+          Call("DSGetBufferInfo", context),  // layout ID
+          Call("DSGetBufferInfo", context),  // base
+          Call("DSGetBufferInfo", context),  // size
+          Call("DSGetBufferChunkData", context), Call("DSGetBufferChunkData", context)},
+         "false",
+         "true",
+         [](Tree& t, const Step&) {
+           EXPECT_FALSE(RemoteFeature(t, "ChunkFrameID")->IsAvailable());
+         }});
+  }
 
   // Features: register accesses through the port adapter.
   const std::vector<std::string> mapNeeds = {"GCGetPortURL", "GCReadPort"};

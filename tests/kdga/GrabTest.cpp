@@ -197,3 +197,26 @@ TEST(Grab, NoFrameWithinTheTimeoutIsAnError) {
 }
 
 }  // namespace
+
+TEST(Grab, ChunksReportEachFramesOwnValues) {
+  TempDir dir;
+  auto run = ExpectRun({"grab", "-n", "6", "--chunks", "--set", "ExposureTime=2500", "--out",
+                        dir / "frames", "--json"},
+                       0);
+  auto json = Json::Parse(run.out);
+  const auto& chunks = json["chunks"];
+  ASSERT_EQ(chunks.Size(), 6u);
+  double previousStamp = 0;
+  for (std::size_t k = 0; k < chunks.Size(); ++k) {
+    EXPECT_EQ(chunks[k]["ChunkFrameID"].number, chunks[k]["frameId"].number);
+    EXPECT_EQ(chunks[k]["ChunkExposureTime"].number, 2500);
+    EXPECT_GT(chunks[k]["ChunkTimestamp"].number, previousStamp);
+    previousStamp = chunks[k]["ChunkTimestamp"].number;
+  }
+  // The chunks follow the image: the pictures are still the plain pattern.
+  ExpectPattern(dir / "frames/frame-000001.png", 640, 480, 1, 8);
+
+  run = ExpectRun({"grab", "-n", "2", "--chunks"}, 0);
+  EXPECT_TRUE(Contains(run.out, "frame 1  ChunkTimestamp ")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  ChunkExposureTime 10000 us  ChunkFrameID 1\n")) << run.out;
+}

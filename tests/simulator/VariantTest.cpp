@@ -29,13 +29,14 @@ const std::vector<std::pair<std::string, std::string>> kVariants = {
                                             DevClose) KDSIM_TEST_VARIANT(DSAllocAndAnnounceBuffer)
                                             KDSIM_TEST_VARIANT(DSFlushQueue) KDSIM_TEST_VARIANT(
                                                 DSStartAcquisition)
-                                                KDSIM_TEST_VARIANT(DSStopAcquisition)
-                                                    KDSIM_TEST_VARIANT(DSGetInfo)
-                                                        KDSIM_TEST_VARIANT(DSClose)
-                                                            KDSIM_TEST_VARIANT(DSRevokeBuffer)
-                                                                KDSIM_TEST_VARIANT(DSQueueBuffer)
+                                                KDSIM_TEST_VARIANT(
+                                                    DSStopAcquisition) KDSIM_TEST_VARIANT(DSGetInfo)
+                                                    KDSIM_TEST_VARIANT(DSClose)
+                                                        KDSIM_TEST_VARIANT(DSRevokeBuffer)
+                                                            KDSIM_TEST_VARIANT(DSQueueBuffer)
+                                                                KDSIM_TEST_VARIANT(DSGetBufferInfo)
                                                                     KDSIM_TEST_VARIANT(
-                                                                        DSGetBufferInfo)};
+                                                                        DSGetBufferChunkData)};
 #undef KDSIM_TEST_VARIANT
 
 TEST(VariantTest, EachVariantLacksOnlyItsEntryPoint) {

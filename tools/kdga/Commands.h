@@ -52,6 +52,7 @@ struct GrabOptions {
   bool overwrite = false;           // replace pictures an earlier grab wrote
   std::optional<std::string> load;  // a settings file applied before the --set assignments
   bool json = false;
+  bool chunks = false;  // report each frame's chunk data
 };
 
 struct SettingsOptions {

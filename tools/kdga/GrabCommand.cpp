@@ -13,10 +13,12 @@
 #include <KdGenericDeviceAccess/DataStream.h>
 #include <KdGenericDeviceAccess/Device.h>
 #include <KdGenericDeviceAccess/Feature.h>
+#include <KdGenericDeviceAccess/FeatureMap.h>
 #include <KdGenericDeviceAccess/GenTLConstants.h>
 
 #include "Acquisition.h"
 #include "Commands.h"
+#include "FeatureValues.h"
 #include "FrameOutput.h"
 #include "Json.h"
 #include "PartFiles.h"
@@ -216,7 +218,82 @@ class FrameCapture {
   std::uint64_t plyWritten_ = 0;
 };
 
-void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture, bool json) {
+// --chunks: the chunk values of each frame, read by attaching its buffer to the remote map.
+// Chunk values are the features named Chunk... that only read (ChunkModeActive, ChunkSelector
+// and ChunkEnable are settings). Text output prints a line per frame at once; JSON keeps them
+// for the summary.
+class ChunkReport {
+ public:
+  ChunkReport(const ModuleFeatures& remote, bool json) : remote_(remote), json_(json) {
+    if (!remote.map) throw ToolError("the remote device has no features, so no chunk data");
+    auto mode = remote.FindOrNull("ChunkModeActive");
+    if (!mode) throw ToolError("the remote device has no ChunkModeActive: it sends no chunk data");
+    if (mode->IsWriteable() && !mode->SetBooleanValue(true))
+      throw ToolError("could not turn ChunkModeActive on");
+    for (const auto& feature : remote.map->Features()) {
+      const std::string name = feature->GetName().value_or("");
+      if (name.rfind("Chunk", 0) == 0 && !feature->IsWriteable()) chunkFeatures_.push_back(feature);
+    }
+  }
+
+  void OnFrame(kda::CBuffer& buffer) {
+    // The map keeps no share of the buffer: a non-owning pointer is enough for the call.
+    const std::shared_ptr<kda::CBuffer> view(std::shared_ptr<kda::CBuffer>(), &buffer);
+    std::vector<Field> fields{{"frameId", "frame", buffer.GetFrameID()}};
+    if (remote_.map->AttachChunkData(view)) {
+      for (const auto& feature : chunkFeatures_) {
+        if (UnreadableReason(*feature)) continue;
+        const std::string name = feature->GetName().value_or("");
+        fields.push_back({name, name, json_ ? TypedValue(*feature) : ValueText(*feature)});
+      }
+      remote_.map->DetachChunkData();
+    }
+    if (json_) {
+      frames_.push_back(std::move(fields));
+      return;
+    }
+    std::cout << "frame " << FieldText(fields.front().value);
+    if (fields.size() == 1) std::cout << "  no chunk data";
+    for (std::size_t k = 1; k < fields.size(); ++k)
+      std::cout << "  " << fields[k].label << " " << FieldText(fields[k].value);
+    std::cout << "\n";
+  }
+
+  void WriteJson(JsonWriter& writer) const {
+    writer.Key("chunks").BeginArray();
+    for (const auto& fields : frames_) {
+      writer.BeginObject();
+      WriteFieldMembers(writer, fields);
+      writer.EndObject();
+    }
+    writer.EndArray();
+  }
+
+ private:
+  static Field::Value TypedValue(kda::CFeature& feature) {
+    switch (feature.FeatureType()) {
+      case Kind::INTEGER: {
+        const std::int64_t value = feature.GetIntegerValue();
+        if (value >= 0) return static_cast<std::uint64_t>(value);
+        return static_cast<double>(value);
+      }
+      case Kind::FLOAT:
+        return feature.GetFloatValue();
+      case Kind::BOOLEAN:
+        return feature.GetBooleanValue();
+      default:
+        return ValueText(feature);
+    }
+  }
+
+  const ModuleFeatures& remote_;
+  bool json_;
+  kda::FeatureList chunkFeatures_;
+  std::vector<std::vector<Field>> frames_;
+};
+
+void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture,
+                  const ChunkReport* chunks, bool json) {
   double rate = result.seconds > 0 ? static_cast<double>(result.counts.frames) / result.seconds : 0;
   std::vector<Field> fields{
       {"frames", "frames", result.counts.frames},
@@ -233,6 +310,7 @@ void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture, 
     JsonWriter writer(std::cout);
     writer.BeginObject();
     WriteFieldMembers(writer, fields);
+    if (chunks) chunks->WriteJson(writer);
     writer.EndObject();
   } else {
     PrintSections(std::cout, {{"grab", "grab", fields}});
@@ -258,6 +336,8 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   for (const auto& setting : settings) {
     SetFeatureFromText(*remote.Find(setting.name), setting.name, setting.value);
   }
+  std::optional<ChunkReport> chunks;
+  if (options.chunks) chunks.emplace(remote, options.json);
   auto stream = session->OpenFirstStream(choice.device);
   FrameCapture capture(remote, std::move(output));
 
@@ -266,7 +346,8 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   InterruptScope interruptScope;
   AcquisitionResult result = Acquire(
       stream, remote, plan,
-      [&capture](kda::CBuffer& buffer, bool incomplete) {
+      [&capture, &chunks](kda::CBuffer& buffer, bool incomplete) {
+        if (chunks) chunks->OnFrame(buffer);
         return capture.OnFrame(buffer, incomplete);
       },
       [&capture](kda::CBuffer& buffer) { capture.WriteHeld(buffer); }, progress, interrupted);
@@ -276,7 +357,7 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
     throw ToolError("no frame arrived within " + std::to_string(options.timeoutMs) + " ms (" +
                     grabbed + " frames grabbed)");
   }
-  PrintSummary(result, capture, options.json);
+  PrintSummary(result, capture, chunks ? &*chunks : nullptr, options.json);
   return kExitOk;
 }
 

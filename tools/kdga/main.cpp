@@ -172,6 +172,9 @@ int Run(int argc, char** argv) {
                         "Replace an existing FILE.png, or frames an earlier grab left in DIR/ "
                         "(without it, grab refuses to start)");
   grabCommand->add_flag("--json", grab.json, "Print the summary as JSON");
+  grabCommand->add_flag("--chunks", grab.chunks,
+                        "Turn chunk mode on and print each frame's chunk values (with --json: "
+                        "the summary's \"chunks\" list)");
   grabCommand->footer(
       Example("  kdga grab -n 100 --out frame.png\n"
               "  kdga grab -n 20 --set PixelFormat=Mono16 --out frames/"));

@@ -1,6 +1,7 @@
 #pragma once
 
 // Everything a user of the GenICam engine needs.
+#include "GenApi/ChunkAdapter.h"
 #include "GenApi/EventAdapter.h"
 #include "GenApi/IBase.h"
 #include "GenApi/IBoolean.h"

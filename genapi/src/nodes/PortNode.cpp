@@ -10,10 +10,13 @@
 namespace GenApi {
 namespace impl {
 
-PortNode::PortNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {}
+PortNode::PortNode(NodeMap& map, const NodeDefinition& definition) : Node(map, definition) {
+  if (definition.Has("ChunkID")) chunk_ = std::make_unique<ChunkMemory>(definition.Text("ChunkID"));
+}
 
 EAccessMode PortNode::OwnAccessMode() {
   if (hasEvent_) return RO;
+  if (chunk_) return chunk_->Access();
   if (!port_) return NA;
   return CombineAccess(RW, port_->GetAccessMode());
 }
@@ -26,12 +29,14 @@ void PortNode::ReadRaw(void* buffer, std::int64_t address, std::int64_t length) 
     if (length > 0) std::memcpy(buffer, event_.data() + address, static_cast<std::size_t>(length));
     return;
   }
+  if (chunk_) return chunk_->Read(*this, buffer, address, length);
   if (!port_) ThrowAccess("the port is not connected");
   port_->Read(buffer, address, length);
 }
 
 void PortNode::WriteRaw(const void* buffer, std::int64_t address, std::int64_t length) {
   if (hasEvent_) ThrowAccess("event data is read-only");
+  if (chunk_) chunk_->Write(*this);
   if (!port_) ThrowAccess("the port is not connected");
   port_->Write(buffer, address, length);
 }
@@ -55,6 +60,12 @@ void PortNode::Write(const void* pBuffer, std::int64_t Address, std::int64_t Len
     for (RegisterAccess* reg : dynamic_)
       if (reg->SpanKnown()) Map().NotifyChanged(reg->Owner());
   }
+}
+
+void PortNode::ChunkChanged() {
+  Map().NotifyChanged(*this);
+  for (const Span& span : static_) Map().NotifyChanged(span.reg->Owner());
+  for (RegisterAccess* reg : dynamic_) Map().NotifyChanged(reg->Owner());
 }
 
 void PortNode::Attach(RegisterAccess& reg) {

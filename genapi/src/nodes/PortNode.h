@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GenApi/IPort.h"
+#include "chunks/ChunkMemory.h"
 #include "nodes/Node.h"
 
 namespace GenApi {
@@ -34,6 +36,10 @@ class PortNode final : public Node, public IPort {
   // A port with an EventID serves the last delivered event's bytes from address 0, read-only;
   // delivery drops the caches of every register on it and queues their callbacks.
   void DeliverEvent(const std::uint8_t* data, std::size_t length);
+  // A port with a ChunkID reads the chunk the host attached instead of its connected port.
+  ChunkMemory* Chunk() noexcept { return chunk_.get(); }
+  // Its chunk changed: every register on it (and what depends on them) is stale.
+  void ChunkChanged();
 
  protected:
   EAccessMode OwnAccessMode() override;
@@ -50,6 +56,7 @@ class PortNode final : public Node, public IPort {
   std::vector<RegisterAccess*> dynamic_;
   std::vector<std::uint8_t> event_;  // capacity kept: a delivery allocates only when it grows
   bool hasEvent_ = false;
+  std::unique_ptr<ChunkMemory> chunk_;
 };
 
 }  // namespace impl

@@ -162,6 +162,8 @@ enum : std::int32_t {
   BUFFER_INFO_IMAGEOFFSET = 18,
   BUFFER_INFO_PAYLOADTYPE = 19,
   BUFFER_INFO_PIXELFORMAT = 20,
+  BUFFER_INFO_CHUNKLAYOUTID = 24,       // uint64; changes whenever the chunk layout changes
+  BUFFER_INFO_CONTAINS_CHUNKDATA = 30,  // bool8
   BUFFER_INFO_CUSTOM_ID = 1000,
 };
 
@@ -216,6 +218,14 @@ enum : std::int32_t {
 
 // URL_INFO_SCHEME values.
 enum : std::int32_t { URL_SCHEME_LOCAL = 0, URL_SCHEME_HTTP = 1, URL_SCHEME_FILE = 2 };
+
+// One chunk of a filled buffer, as DSGetBufferChunkData lists them: offset from the buffer's
+// base and length of the chunk's data, without any transport framing.
+struct SINGLE_CHUNK_DATA {
+  std::uint64_t ChunkID;
+  std::ptrdiff_t ChunkOffset;
+  std::size_t ChunkLength;
+};
 
 struct EVENT_NEW_BUFFER_DATA {
   BUFFER_HANDLE BufferHandle;
@@ -355,6 +365,8 @@ using PDSQueueBuffer = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer
 using PDSGetBufferInfo = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
                                       std::int32_t iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                       std::size_t* piSize);
+using PDSGetBufferChunkData = GC_ERROR (*)(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
+                                           SINGLE_CHUNK_DATA* pChunkData, std::size_t* piNumChunks);
 }
 
 }  // namespace GenTL

@@ -48,7 +48,8 @@ namespace kdsim {
   X(DSQueueBuffer)            \
   X(DSGetBufferInfo)          \
   X(DSGetNumBufferParts)      \
-  X(DSGetBufferPartInfo)
+  X(DSGetBufferPartInfo)      \
+  X(DSGetBufferChunkData)
 
 enum class Ep : std::size_t {
 #define KDSIM_ENUM_ENTRY(name) name,

@@ -3,6 +3,7 @@
 // constructing registers the handle and destruction unregisters it (and ends its events).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <GenTL/GenTL.h>
+#include "KdSimRegisters.h"
 #include "core/World.h"
 #include "ports/RegisterMap.h"
 
@@ -95,6 +97,10 @@ struct FrameInfo {
   std::uint32_t offsetX = 0;  // region of interest the frame was taken with
   std::uint32_t offsetY = 0;
   FrameParts parts{};  // what the frame was taken with; count 0 for a single-part image
+  // The chunks written after the image (none: layout ID 0).
+  std::uint64_t chunkLayoutId = 0;
+  std::array<GenTL::SINGLE_CHUNK_DATA, KDSIM_CHUNK_COUNT + 1> chunks{};
+  std::size_t numChunks = 0;
 };
 
 struct Buffer : Module {

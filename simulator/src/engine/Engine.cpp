@@ -8,6 +8,7 @@
 
 #include "KdSimPattern.h"
 #include "core/State.h"
+#include "engine/ChunkLayout.h"
 #include "engine/DeviceEvents.h"
 #include "entry/EventQueues.h"
 
@@ -64,20 +65,28 @@ void PassGate() {
   --gate.waiting;
 }
 
-// How much of the buffer the frame fills and whether it is incomplete (mutex held).
+// How much of the buffer the frame's image fills, whether it is incomplete and whether its
+// chunks follow the image (mutex held). Chunks come only with a whole payload.
+// Bytes of the frame's image: every part of a multi-part frame, else the one image.
+std::uint64_t ImageBytes(const Geometry& g) {
+  return g.parts.count ? g.parts.TotalSize() : ImageSize(g.width, g.height, g.pixelFormat);
+}
+
 struct FrameExtent {
   std::size_t filled;
   bool incomplete;
+  bool withChunks;
 };
 
-FrameExtent Extent(Camera& cam, const Buffer& b, const Geometry& g) {
-  const std::uint64_t image =
-      g.parts.count ? g.parts.TotalSize() : ImageSize(g.width, g.height, g.pixelFormat);
+FrameExtent Extent(Camera& cam, const Buffer& b, const Geometry& g, const ChunkSettings& chunks) {
+  const std::uint64_t image = ImageBytes(g);
+  const std::uint64_t payload = image + chunks.Bytes();
   FrameExtent extent{static_cast<std::size_t>(std::min<std::uint64_t>(b.size, image)),
-                     b.size < image};
+                     b.size < payload, chunks.active && b.size >= payload};
   if (cam.forceIncomplete) {
     cam.forceIncomplete = false;
     extent.incomplete = true;
+    extent.withChunks = false;
     extent.filled /= 2;
   }
   return extent;
@@ -106,13 +115,25 @@ void FillUnlocked(EngineToken& token, std::unique_lock<std::mutex>& lock, Buffer
   lock.lock();
 }
 
+// What the chunks of a frame report; taken when the frame starts.
+struct FrameChunks {
+  ChunkSettings settings;
+  double exposureTime;
+};
+
 void Deliver(Stream& st, Buffer& b, std::uint64_t frameId, const Geometry& g,
-             const FrameExtent& extent) {
+             const FrameExtent& extent, const FrameChunks& chunks) {
   b.frame = FrameInfo{g.width, g.height,         g.pixelFormat,     extent.filled,
                       frameId, NowNanoseconds(), extent.incomplete, true};
   b.frame.offsetX = g.offsetX;
   b.frame.offsetY = g.offsetY;
   b.frame.parts = g.parts;
+  if (extent.withChunks) {
+    const std::uint64_t image = ImageBytes(g);
+    WriteChunks(b.memory.get(), image, chunks.settings,
+                ChunkValues{b.frame.timestamp, chunks.exposureTime, frameId}, b.frame);
+    b.frame.sizeFilled = static_cast<std::size_t>(image + chunks.settings.Bytes());
+  }
   SendExposureEnd(st, b.frame);  // the exposure ended before the frame is read out
   st.filling = nullptr;
   b.place = Place::Output;
@@ -157,15 +178,16 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
     st.filling = b;
     const Geometry geometry{cam.width,   cam.height,  cam.pixelFormat,
                             cam.offsetX, cam.offsetY, cam.Parts()};
+    const FrameChunks chunks{cam.chunks, st.device->model->features.exposureTime};
 
     // The frame's exposure and readout hold the buffer for one period.
     const Clock::time_point end = start + period;
     while (!token->stop && Clock::now() < end) EngineWake().wait_until(lock, end);
     if (token->stop) return;  // the stopper put the buffer back
-    const FrameExtent extent = Extent(cam, *b, geometry);
+    const FrameExtent extent = Extent(cam, *b, geometry, chunks.settings);
     FillUnlocked(*token, lock, *b, extent.filled, frameId, geometry);
     if (token->stop) return;
-    Deliver(st, *b, frameId, geometry, extent);
+    Deliver(st, *b, frameId, geometry, extent, chunks);
     if (!paced) nextStart = Clock::now();
   }
 }

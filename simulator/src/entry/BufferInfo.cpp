@@ -1,4 +1,7 @@
-// DSGetBufferInfo: the standard buffer commands and the producer-specific ones (>= 1000).
+// DSGetBufferInfo: the standard buffer commands and the producer-specific ones (>= 1000);
+// DSGetBufferChunkData.
+#include <algorithm>
+
 #include <GenTL/GenTL.h>
 #include "core/Export.h"
 #include "core/InfoValue.h"
@@ -46,6 +49,10 @@ const BufferInfoEntry kBufferInfo[] = {
      }},
     {BUFFER_INFO_PIXELFORMAT,
      [](const Buffer& b) { return InfoValue::UInt64(b.frame.pixelFormat); }},
+    {BUFFER_INFO_CHUNKLAYOUTID,
+     [](const Buffer& b) { return InfoValue::UInt64(b.frame.chunkLayoutId); }},
+    {BUFFER_INFO_CONTAINS_CHUNKDATA,
+     [](const Buffer& b) { return InfoValue::Bool(b.frame.numChunks > 0); }},
 };
 
 }  // namespace
@@ -71,3 +78,27 @@ KDSIM_EXPORT GC_ERROR DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuff
 }
 
 static_assert(std::is_same_v<decltype(&DSGetBufferInfo), PDSGetBufferInfo>);
+
+// The chunks of the last frame written into the buffer: a null list asks for their number; a
+// list shorter than that answers GC_ERR_BUFFER_TOO_SMALL with the number needed.
+KDSIM_EXPORT GC_ERROR DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
+                                           SINGLE_CHUNK_DATA* pChunkData,
+                                           std::size_t* piNumChunks) {
+  const CallArgs args{{piNumChunks != nullptr ? std::uint64_t(*piNumChunks) : 0}};
+  return RunInitialized(Ep::DSGetBufferChunkData, args, [&](State& s, Lock&) -> GC_ERROR {
+    Stream* st = FindModule<Stream>(s, hDataStream);
+    if (st == nullptr) return GC_ERR_INVALID_HANDLE;
+    const Buffer* b = FindStreamBuffer(s, *st, hBuffer);
+    if (b == nullptr) return GC_ERR_INVALID_HANDLE;
+    if (piNumChunks == nullptr) return GC_ERR_INVALID_PARAMETER;
+    if (b->frame.numChunks == 0) return GC_ERR_NO_DATA;
+    const std::size_t capacity = *piNumChunks;
+    *piNumChunks = b->frame.numChunks;
+    if (pChunkData == nullptr) return GC_ERR_SUCCESS;
+    if (capacity < b->frame.numChunks) return GC_ERR_BUFFER_TOO_SMALL;
+    std::copy(b->frame.chunks.begin(), b->frame.chunks.begin() + b->frame.numChunks, pChunkData);
+    return GC_ERR_SUCCESS;
+  });
+}
+
+static_assert(std::is_same_v<decltype(&DSGetBufferChunkData), PDSGetBufferChunkData>);

@@ -1,5 +1,6 @@
-// Settings of a device's camera that only its features use: the acquisition engine never reads
-// them. They live with the device, so they survive closing and reopening it.
+// Settings of a device's camera that only its features use: the acquisition engine reads none
+// of them but the exposure time its chunk reports. They live with the device, so they survive
+// closing and reopening it.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ struct CameraFeatures {
   std::uint32_t temperatureSelector = 0;
   std::uint32_t eventSelector = 0;
   std::array<std::uint32_t, KDSIM_EVENT_COUNT> eventNotification{};
+  std::uint32_t chunkSelector = 0;
 };
 
 }  // namespace kdsim

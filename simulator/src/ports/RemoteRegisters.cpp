@@ -57,6 +57,9 @@ constexpr Register kRegisters[] = {
     {KDSIM_REG_EVENT_SELECTOR, 4, Access::ReadWrite},
     {KDSIM_REG_ACQUIRING, 4, Access::ReadOnly},
     {KDSIM_REG_EVENT_NOTIFICATION, 4, Access::ReadWrite},
+    {KDSIM_REG_CHUNK_MODE_ACTIVE, 4, Access::ReadWrite},
+    {KDSIM_REG_CHUNK_SELECTOR, 4, Access::ReadWrite},
+    {KDSIM_REG_CHUNK_ENABLE, 4, Access::ReadWrite},
 };
 
 // The values a written register may take (checked on the block as it would be after the write).
@@ -78,6 +81,9 @@ constexpr Limit kLimits[] = {
     {KDSIM_REG_TEMPERATURE_SELECTOR, false, 0, 1},
     {KDSIM_REG_EVENT_SELECTOR, false, 0, KDSIM_EVENT_COUNT - 1},
     {KDSIM_REG_EVENT_NOTIFICATION, false, 0, 1},
+    {KDSIM_REG_CHUNK_MODE_ACTIVE, false, 0, 1},
+    {KDSIM_REG_CHUNK_SELECTOR, false, 0, KDSIM_CHUNK_COUNT - 1},
+    {KDSIM_REG_CHUNK_ENABLE, false, 0, 1},
 };
 
 template <typename T>
@@ -139,6 +145,9 @@ Block Serialize(const DeviceModel& d) {
   Put<std::uint32_t>(b, KDSIM_REG_EVENT_SELECTOR, f.eventSelector);
   Put<std::uint32_t>(b, KDSIM_REG_ACQUIRING, d.AnyStreamGrabbing() ? 1 : 0);
   Put<std::uint32_t>(b, KDSIM_REG_EVENT_NOTIFICATION, f.eventNotification[f.eventSelector]);
+  Put<std::uint32_t>(b, KDSIM_REG_CHUNK_MODE_ACTIVE, cam.chunks.active ? 1 : 0);
+  Put<std::uint32_t>(b, KDSIM_REG_CHUNK_SELECTOR, f.chunkSelector);
+  Put<std::uint32_t>(b, KDSIM_REG_CHUNK_ENABLE, cam.chunks.enable[f.chunkSelector] ? 1 : 0);
   return b;
 }
 
@@ -189,6 +198,13 @@ GenTL::GC_ERROR WriteBlock(DeviceModel& d, std::uint64_t offset, const std::uint
   // One address serves every event: only a write to it changes the (newly) selected one.
   if (Overlaps(KDSIM_REG_EVENT_NOTIFICATION, 4, offset, size))
     f.eventNotification[f.eventSelector] = Get<std::uint32_t>(after, KDSIM_REG_EVENT_NOTIFICATION);
+
+  // Chunk settings take effect with the next frame that starts, also while grabbing.
+  d.camera.chunks.active = Get<std::uint32_t>(after, KDSIM_REG_CHUNK_MODE_ACTIVE) != 0;
+  f.chunkSelector = Get<std::uint32_t>(after, KDSIM_REG_CHUNK_SELECTOR);
+  if (Overlaps(KDSIM_REG_CHUNK_ENABLE, 4, offset, size))
+    d.camera.chunks.enable[f.chunkSelector] =
+        Get<std::uint32_t>(after, KDSIM_REG_CHUNK_ENABLE) != 0;
 
   if (Get<std::uint32_t>(after, KDSIM_REG_ACQUISITION_STOP) != 0) ArmCamera(d, false);
   if (Get<std::uint32_t>(after, KDSIM_REG_ACQUISITION_START) != 0) ArmCamera(d, true);
