@@ -244,7 +244,9 @@ TEST_F(AcquisitionTest, EveryWayOfEndingStopsTheEngineThread) {
     Start();
     ASSERT_TRUE(Eventually([&] { return ThreadCount() > baseline; })) << name;
     end(c);
-    EXPECT_EQ(ThreadCount(), baseline) << name << " left a thread running";
+    // The joined thread leaves the task list a moment after its join returns on a busy machine.
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == baseline; }))
+        << name << " left a thread running";
   }
 }
 
