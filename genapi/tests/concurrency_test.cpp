@@ -81,4 +81,39 @@ TEST(Concurrency, SeparateMapsOfOneDescription) {
   EXPECT_EQ(failures, 0);
 }
 
+// Formulas compile on first use: threads reading a fresh map at once all race to be that
+// first use, of nodes that share one formula text and of a node's own expressions.
+TEST(Concurrency, FirstReadsOfFormulasAtOnce) {
+  std::string body = "<Integer Name=\"Base\"><Value>5</Value></Integer>\n";
+  constexpr int kKnives = 8;
+  for (int k = 0; k < kKnives; ++k)
+    body += "<IntSwissKnife Name=\"Knife" + std::to_string(k) +
+            "\"><pVariable Name=\"B\">Base</pVariable><Expression Name=\"D\">B * 2</Expression>"
+            "<Formula>D + B</Formula></IntSwissKnife>\n"
+            "<Converter Name=\"Conv" +
+            std::to_string(k) +
+            "\"><FormulaTo>FROM</FormulaTo><FormulaFrom>TO / 2</FormulaFrom>"
+            "<pValue>Base</pValue></Converter>\n";
+  for (int round = 0; round < 20; ++round) {
+    genapi_test::LoadedMap map(genapi_test::Describe(body));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        try {
+          for (int k = 0; k < kKnives; ++k) {
+            std::string name = std::to_string((k + t) % kKnives);
+            if (CIntegerPtr(map.map._GetNode(("Knife" + name).c_str()))->GetValue() != 15)
+              ++failures;
+            if (CFloatPtr(map.map._GetNode(("Conv" + name).c_str()))->GetValue() != 2.5) ++failures;
+          }
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0) << "round " << round;
+  }
+}
+
 }  // namespace

@@ -211,15 +211,45 @@ TEST(Safety, UndefinedNameRaisesNamingBoth) {
   EXPECT_EQ(CIntegerPtr(map.Node("Fine"))->GetValue(), 3);
 }
 
+// Formulas are compiled when first used: a broken one loads, and each read of its node says
+// what is wrong, the first as every later one, without touching the node's other formulas.
 TEST(Safety, FormulaThatDoesNotCompileFailsWhenUsed) {
   LoadedMap map(
       Describe("<IntSwissKnife Name=\"Broken\"><Formula>1 + * 2</Formula></IntSwissKnife>\n"
                "<IntSwissKnife Name=\"Unknown\"><Formula>NOPE + 1</Formula></IntSwissKnife>\n"
+               "<IntSwissKnife Name=\"Missing\"><Constant Name=\"C\">1</Constant></IntSwissKnife>\n"
+               "<SwissKnife Name=\"Ahead\"><Expression Name=\"FIRST\">SECOND + 1</Expression>"
+               "<Expression Name=\"SECOND\">2</Expression><Formula>FIRST</Formula></SwissKnife>\n"
+               "<IntSwissKnife Name=\"BrokenExpression\"><Expression Name=\"E\">(1</Expression>"
+               "<Formula>E</Formula></IntSwissKnife>\n"
+               "<IntConverter Name=\"HalfBroken\"><FormulaTo>FROM /</FormulaTo>"
+               "<FormulaFrom>TO * 2</FormulaFrom><pValue>Fine</pValue></IntConverter>\n"
                "<Integer Name=\"Fine\"><Value>3</Value></Integer>"));
   // Readable, so that reading it says what is wrong.
   EXPECT_EQ(map.Node("Broken")->GetAccessMode(), RO);
-  EXPECT_NE(ReadError(map, "Broken").find("does not compile"), std::string::npos);
-  EXPECT_NE(ReadError(map, "Unknown").find("NOPE"), std::string::npos);
+  const struct {
+    const char* node;
+    const char* says;
+  } cases[] = {
+      {"Broken", "does not compile"},         {"Unknown", "NOPE"},
+      {"Missing", "has no Formula"},          {"Ahead", "which is not defined before it"},
+      {"BrokenExpression", "expression 'E'"},
+  };
+  for (const auto& c : cases) {
+    std::string first = ReadError(map, c.node);
+    EXPECT_NE(first.find(c.says), std::string::npos) << c.node << ": " << first;
+    EXPECT_EQ(ReadError(map, c.node), first) << c.node;
+  }
+  CIntegerPtr halfBroken = map.Node("HalfBroken");
+  EXPECT_EQ(halfBroken->GetValue(), 6);
+  for (int round = 0; round < 2; ++round) {
+    try {
+      halfBroken->SetValue(4, false);
+      ADD_FAILURE() << "a write through a FormulaTo that does not compile succeeded";
+    } catch (const GenICam::GenericException& error) {
+      EXPECT_NE(std::string(error.what()).find("FormulaTo"), std::string::npos) << error.what();
+    }
+  }
   EXPECT_EQ(CIntegerPtr(map.Node("Fine"))->GetValue(), 3);
 }
 

@@ -7,7 +7,6 @@
 #include "load/Linker.h"
 #include "load/Loader.h"
 #include "nodemap/NodeMap.h"
-#include "nodes/FormulaSet.h"
 #include "nodes/Node.h"
 #include "util/Quote.h"
 
@@ -31,10 +30,8 @@ void NodeMap::Load(std::string_view text) {
     throw GenICam::RuntimeException("Not a GenICam description: the root element is '" +
                                     std::string(root.name()) + "', not RegisterDescription (line " +
                                     std::to_string(source_->LineOf(root.offset_debug())) + ")");
-  formulas_ = std::make_unique<FormulaCache>();
   Loader loader(*this, *source_, nodes_, byName_);
   loader.Build(root);
-  formulas_.reset();
   Linker::Link(*this, *source_);
   for (const auto& node : nodes_)
     if (node->GetPollingTime() > 0) polled_.push_back(node.get());

@@ -24,7 +24,8 @@ std::string_view WithoutNameSpace(std::string_view name) {
 }
 }  // namespace
 
-NodeMap::NodeMap(std::string deviceName) : deviceName_(std::move(deviceName)) {}
+NodeMap::NodeMap(std::string deviceName)
+    : deviceName_(std::move(deviceName)), formulas_(std::make_unique<FormulaCache>()) {}
 
 NodeMap::~NodeMap() {
   // Callbacks go first, while every node they may name still exists.

@@ -54,7 +54,7 @@ class NodeMap final : public INodeMap {
   // all of them get their callbacks at the end of the outermost operation.
   void NotifyChanged(Node& root);
   std::uint32_t NextMark() noexcept;
-  // Only while loading.
+  // Formulas compiled so far; only under the lock.
   FormulaCache& Formulas() { return *formulas_; }
   // Every node's edges in one array, filled once by the linker; nodes hold runs of it.
   std::vector<Node*>& EdgeStore() { return edges_; }

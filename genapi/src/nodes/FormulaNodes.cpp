@@ -34,8 +34,8 @@ std::int64_t IntSwissKnifeNode::EvalInt(bool ignoreCache) {
 void ConverterCore::Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic) {
   integer_ = integerArithmetic;
   formulas_.Load(owner, definition, integerArithmetic, {"TO", "FROM"});
-  from_ = formulas_.Compile(owner, definition, "FormulaFrom");
-  to_ = formulas_.Compile(owner, definition, "FormulaTo");
+  from_ = formulas_.Declare(definition, "FormulaFrom");
+  to_ = formulas_.Declare(definition, "FormulaTo");
   if (definition.Has("pValue")) pValue_.name = definition.Text("pValue");
   slope_ = ParseSlope(definition.Text("Slope"), Automatic);
 }

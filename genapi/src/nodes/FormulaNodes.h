@@ -15,7 +15,7 @@ class SwissKnifeCore : public Base {
   SwissKnifeCore(NodeMap& map, const NodeDefinition& definition, bool integerArithmetic)
       : Base(map, definition) {
     formulas_.Load(*this, definition, integerArithmetic, {});
-    formula_ = formulas_.Compile(*this, definition, "Formula");
+    formula_ = formulas_.Declare(definition, "Formula");
   }
   void VisitRefs(const Node::RefVisitor& visit) override {
     Node::VisitRefs(visit);
@@ -29,7 +29,7 @@ class SwissKnifeCore : public Base {
   }
 
   FormulaSet formulas_;
-  FormulaSet::Compiled formula_;
+  FormulaSet::Entry formula_;
 };
 
 // <SwissKnife>: a read-only float computed from its variables in floating arithmetic.
@@ -66,7 +66,7 @@ class ConverterCore {
 
  private:
   FormulaSet formulas_;
-  FormulaSet::Compiled from_, to_;
+  FormulaSet::Entry from_, to_;
   NodeRef pValue_;
   ESlope slope_ = Automatic;
   bool integer_ = false;

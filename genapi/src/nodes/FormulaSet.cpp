@@ -31,37 +31,48 @@ void FormulaSet::Load(Node& owner, const NodeDefinition& definition, bool intege
     }
   });
   firstExpression_ = names_.size();
-  std::vector<std::string_view> expressionTexts;
   definition.ForEach("Expression", [&](const Element& element) {
     names_.emplace_back(Trim(element.xml.attribute("Name").value()));
-    expressionTexts.push_back(element.text);
+    Entry entry;
+    entry.text_ = element.text;
+    entry.expression_ = names_.size() - 1;
+    entry.defined_ = true;
+    expressions_.push_back(entry);
   });
   firstExtra_ = names_.size();
   names_.insert(names_.end(), extraNames.begin(), extraNames.end());
-  for (std::size_t k = 0; k < expressionTexts.size(); ++k) {
-    Compiled compiled =
-        owner.Map().Formulas().Get(std::string(expressionTexts[k]), names_, integer_,
-                                   "expression " + QuoteText(names_[firstExpression_ + k]));
+}
+
+FormulaSet::Entry FormulaSet::Declare(const NodeDefinition& definition,
+                                      std::string_view element) const {
+  Entry entry;
+  entry.element_ = element;
+  entry.defined_ = definition.Has(element);
+  if (entry.defined_) entry.text_ = definition.Text(element);
+  return entry;
+}
+
+const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry) const {
+  if (entry.compiled_) return entry.result_;
+  Compiled& compiled = entry.result_;
+  if (!entry.defined_) {
+    compiled.error = "has no " + std::string(entry.element_);
+  } else if (!entry.element_.empty()) {
+    compiled = owner.Map().Formulas().Get(std::string(entry.text_), names_, integer_,
+                                          std::string(entry.element_));
+  } else {
+    const std::string& name = names_[entry.expression_];
+    compiled = owner.Map().Formulas().Get(std::string(entry.text_), names_, integer_,
+                                          "expression " + QuoteText(name));
     // Expressions are evaluated in order; one may use only those before it.
     if (compiled.error.empty())
       for (std::uint32_t used : compiled.formula.ReferencedVariables())
-        if (used >= firstExpression_ + k && used < firstExtra_)
-          compiled.error = "expression " + QuoteText(names_[firstExpression_ + k]) +
-                           " uses expression " + QuoteText(names_[used]) +
-                           ", which is not defined before it";
-    expressions_.push_back(std::move(compiled));
+        if (used >= entry.expression_ && used < firstExtra_)
+          compiled.error = "expression " + QuoteText(name) + " uses expression " +
+                           QuoteText(names_[used]) + ", which is not defined before it";
   }
-}
-
-FormulaSet::Compiled FormulaSet::Compile(Node& owner, const NodeDefinition& definition,
-                                         std::string_view element) const {
-  if (!definition.Has(element)) {
-    Compiled missing;
-    missing.error = "has no " + std::string(element);
-    return missing;
-  }
-  return owner.Map().Formulas().Get(std::string(definition.Text(element)), names_, integer_,
-                                    std::string(element));
+  entry.compiled_ = true;
+  return compiled;
 }
 
 const FormulaSet::Compiled& FormulaCache::Get(const std::string& text,
@@ -108,7 +119,7 @@ void FormulaSet::Fill(Node& owner, formula::Value* values, bool ignoreCache) con
   }
   for (std::size_t k = 0; k < constants_.size(); ++k) values[firstConstant_ + k] = constants_[k];
   for (std::size_t k = 0; k < expressions_.size(); ++k) {
-    const Compiled& expression = expressions_[k];
+    const Compiled& expression = Compile(owner, expressions_[k]);
     if (!expression.error.empty()) owner.ThrowRuntime(expression.error);
     try {
       if (integer_)
@@ -123,8 +134,9 @@ void FormulaSet::Fill(Node& owner, formula::Value* values, bool ignoreCache) con
   }
 }
 
-std::int64_t FormulaSet::EvaluateInteger(Node& owner, const Compiled& compiled,
-                                         formula::Value* values, bool ignoreCache) const {
+std::int64_t FormulaSet::EvaluateInteger(Node& owner, const Entry& entry, formula::Value* values,
+                                         bool ignoreCache) const {
+  const Compiled& compiled = Compile(owner, entry);
   if (!compiled.error.empty()) owner.ThrowRuntime(compiled.error);
   Fill(owner, values, ignoreCache);
   try {
@@ -134,8 +146,9 @@ std::int64_t FormulaSet::EvaluateInteger(Node& owner, const Compiled& compiled,
   }
 }
 
-double FormulaSet::EvaluateFloat(Node& owner, const Compiled& compiled, formula::Value* values,
+double FormulaSet::EvaluateFloat(Node& owner, const Entry& entry, formula::Value* values,
                                  bool ignoreCache) const {
+  const Compiled& compiled = Compile(owner, entry);
   if (!compiled.error.empty()) owner.ThrowRuntime(compiled.error);
   Fill(owner, values, ignoreCache);
   try {

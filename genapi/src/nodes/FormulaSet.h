@@ -13,10 +13,11 @@ namespace GenApi {
 namespace impl {
 
 // The named inputs of a formula node: <pVariable> nodes, <Constant> literals and
-// <Expression> sub-formulas, plus names the kind adds (a converter's TO and FROM). Formulas
-// are compiled once at load against that list of names; evaluation fills an array of values
-// in the same order. A formula that does not compile makes its node fail when it is used,
-// so the rest of a description still loads.
+// <Expression> sub-formulas, plus names the kind adds (a converter's TO and FROM). Each
+// formula is compiled against that list of names when it is first evaluated, not at load, so
+// a formula never read costs nothing. One that does not compile makes its node fail when it
+// is used, so the rest of a description still loads. Evaluation fills an array of values in
+// the order of the names.
 class FormulaSet {
  public:
   struct Compiled {
@@ -24,10 +25,26 @@ class FormulaSet {
     std::string error;  // why it did not compile; empty when it did
     bool present = false;
   };
+  // A formula's text, compiled on its first evaluation. Every evaluation runs inside an
+  // operation of the node map, whose lock makes the first one compile it once.
+  class Entry {
+   public:
+    Entry() = default;
+
+   private:
+    friend class FormulaSet;
+    std::string_view text_;     // points into the map's document
+    std::string_view element_;  // a node element, as <Formula>; empty for an <Expression>
+    std::size_t expression_ = 0;
+    bool defined_ = false;
+    mutable bool compiled_ = false;
+    mutable Compiled result_;
+  };
 
   void Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic,
             const std::vector<std::string>& extraNames);
-  Compiled Compile(Node& owner, const NodeDefinition& definition, std::string_view element) const;
+  // element names a literal (its view is kept).
+  Entry Declare(const NodeDefinition& definition, std::string_view element) const;
   void VisitRefs(const Node::RefVisitor& visit);
 
   std::size_t Count() const noexcept { return names_.size(); }
@@ -37,12 +54,13 @@ class FormulaSet {
   EAccessMode VariablesAccess() const;
 
   // Evaluates with extras already stored in values[ExtraIndex(k)].
-  std::int64_t EvaluateInteger(Node& owner, const Compiled& compiled, formula::Value* values,
+  std::int64_t EvaluateInteger(Node& owner, const Entry& entry, formula::Value* values,
                                bool ignoreCache) const;
-  double EvaluateFloat(Node& owner, const Compiled& compiled, formula::Value* values,
+  double EvaluateFloat(Node& owner, const Entry& entry, formula::Value* values,
                        bool ignoreCache) const;
 
  private:
+  const Compiled& Compile(Node& owner, const Entry& entry) const;
   void Fill(Node& owner, formula::Value* values, bool ignoreCache) const;
   [[noreturn]] void Fail(Node& owner, const Compiled& compiled, const std::string& what) const;
 
@@ -50,12 +68,13 @@ class FormulaSet {
   std::vector<std::string> names_;
   std::vector<NodeRef> variables_;
   std::vector<formula::Value> constants_;
-  std::vector<Compiled> expressions_;
+  std::vector<Entry> expressions_;
   std::size_t firstConstant_ = 0, firstExpression_ = 0, firstExtra_ = 0;
 };
 
-// Compiled formulas of one load, by text and names: descriptions repeat the same formula
-// over the same variable names many times, and each is compiled once.
+// Compiled formulas of one node map, by text and names: descriptions repeat the same formula
+// over the same variable names many times, and each is compiled once. Used under the map's
+// lock.
 class FormulaCache {
  public:
   const FormulaSet::Compiled& Get(const std::string& text, const std::vector<std::string>& names,
