@@ -1,6 +1,8 @@
 #pragma once
 
+#include "KdGenericDeviceAccess/Acquisition.h"
 #include "KdGenericDeviceAccess/Buffer.h"
+#include "KdGenericDeviceAccess/Camera.h"
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/Event.h"
@@ -15,6 +17,7 @@
 #include "KdGenericDeviceAccess/LogQueue.h"
 #include "KdGenericDeviceAccess/PixelFormat.h"
 #include "KdGenericDeviceAccess/Settings.h"
+#include "KdGenericDeviceAccess/ProducerDiscovery.h"
 #include "KdGenericDeviceAccess/System.h"
 #include "KdGenericDeviceAccess/TransportException.h"
 #include "KdGenericDeviceAccess/Types.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <KdGenericDeviceAccess/Camera.h>
 #include <KdGenericDeviceAccess/DataStream.h>
 #include <KdGenericDeviceAccess/Device.h>
 #include <KdGenericDeviceAccess/GenTLConstants.h>
@@ -59,14 +60,6 @@ std::string ProducerLoadFailure(const std::string& path) {
   return prefix + problem;
 }
 
-bool Matches(const std::shared_ptr<kda::CDevice>& device, const std::string& id) {
-  if (device->GetID() == id) return true;
-  for (const auto& text : {device->GetSerialNumber(), device->GetUserDefinedName()}) {
-    if (text && !text->empty() && *text == id) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Session::Session(const std::string& producerPath) : producerPath_(producerPath) {
@@ -103,7 +96,7 @@ DeviceChoice Session::FindDevice(const std::optional<std::string>& id) {
   for (const auto& interface : Interfaces()) {
     if (!OpenInterface(interface)) continue;
     for (const auto& device : interface->Devices()) {
-      if (!id || Matches(device, *id)) return {interface, device};
+      if (!id || kda::CCamera::DeviceMatches(*device, *id)) return {interface, device};
       seen.push_back(device->GetID());
     }
   }
