@@ -103,8 +103,8 @@ std::unique_ptr<CCamera> CCamera::Open(const CameraOptions& options) {
       if (seen.empty()) {
         throw std::runtime_error("device '" + *options.device + "' not found: no device listed");
       }
-      throw std::runtime_error("device '" + *options.device + "' not found; devices: " +
-                               Joined(seen));
+      throw std::runtime_error("device '" + *options.device +
+                               "' not found; devices: " + Joined(seen));
     }
     try {
       OpenDevice(*chain->device, options.accessModes);

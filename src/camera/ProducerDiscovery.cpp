@@ -21,10 +21,9 @@ constexpr const char* kSearchPathVariable =
 bool HasProducerSuffix(const std::string& name) {
   static constexpr std::string_view kSuffix = ".cti";
   if (name.size() < kSuffix.size()) return false;
-  return std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
-                    [](char a, char b) {
-                      return a == std::tolower(static_cast<unsigned char>(b));
-                    });
+  return std::equal(
+      kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
+      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 bool IsProducerFile(const fs::path& path) {
