@@ -102,22 +102,25 @@ void SetValue(const FeaturePtr& feature, const py::object& value) {
     scope.Raise("cannot set " + Name(*feature) + " to " + py::str(value).cast<std::string>());
 }
 
-// Minimum, maximum and increment of an integer or float feature.
-py::object Range(const FeaturePtr& feature, int which) {
+enum class Bound { Min, Max, Inc };
+
+// Minimum, maximum or increment of an integer or float feature.
+py::object Range(const FeaturePtr& feature, Bound bound) {
   OperationScope scope;
   py::object value;
-  if (feature->FeatureType() == Kind::INTEGER) {
-    const std::int64_t values[] = {feature->GetIntegerMin(), feature->GetIntegerMax(),
-                                   feature->GetIntegerInc()};
-    value = py::int_(values[which]);
-  } else if (feature->FeatureType() == Kind::FLOAT) {
-    const double values[] = {feature->GetFloatMin(), feature->GetFloatMax(),
-                             feature->GetFloatInc()};
-    value = py::float_(values[which]);
+  kda::CFeature& f = *feature;
+  if (f.FeatureType() == Kind::INTEGER) {
+    value = py::int_(bound == Bound::Min   ? f.GetIntegerMin()
+                     : bound == Bound::Max ? f.GetIntegerMax()
+                                           : f.GetIntegerInc());
+  } else if (f.FeatureType() == Kind::FLOAT) {
+    value = py::float_(bound == Bound::Min   ? f.GetFloatMin()
+                       : bound == Bound::Max ? f.GetFloatMax()
+                                             : f.GetFloatInc());
   } else {
-    RaiseKind(*feature, "range");
+    RaiseKind(f, "range");
   }
-  scope.RaiseIfFailed("cannot read the range of " + Name(*feature));
+  scope.RaiseIfFailed("cannot read the range of " + Name(f));
   return value;
 }
 
@@ -199,9 +202,9 @@ void RegisterFeatures(py::module_& module) {
       .def_property_readonly("writable", &kda::CFeature::IsWriteable)
       .def_property_readonly("available", &kda::CFeature::IsAvailable)
       .def_property("value", &GetValue, &SetValue, "the typed value; setting it writes it")
-      .def_property_readonly("min", [](const FeaturePtr& f) { return Range(f, 0); })
-      .def_property_readonly("max", [](const FeaturePtr& f) { return Range(f, 1); })
-      .def_property_readonly("inc", [](const FeaturePtr& f) { return Range(f, 2); })
+      .def_property_readonly("min", [](const FeaturePtr& f) { return Range(f, Bound::Min); })
+      .def_property_readonly("max", [](const FeaturePtr& f) { return Range(f, Bound::Max); })
+      .def_property_readonly("inc", [](const FeaturePtr& f) { return Range(f, Bound::Inc); })
       .def_property_readonly("entries", &Entries, "the entry names of an enumeration")
       .def("execute", &Execute, "runs a command")
       .def("set_callback", &SetCallback, py::arg("callback"),
