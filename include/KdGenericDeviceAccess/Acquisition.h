@@ -58,7 +58,9 @@ class KDGA_API CAcquisition final {
   CAcquisition& operator=(const CAcquisition&) = delete;
 
   /// The next filled buffer, waiting up to timeoutMs inside the producer's event wait; an
-  /// empty frame, without a log line, when none came in time.
+  /// empty frame, without a log line, when none came in time or after Stop. Frames may be
+  /// released on any thread; GetFrame must not run while another thread stops or destroys
+  /// the acquisition.
   CFrame GetFrame(std::uint64_t timeoutMs);
   /// Stops the acquisition now, as the destructor does; false when a step failed.
   bool Stop();
