@@ -48,9 +48,15 @@ void RatioReporter::Finalize() {
       const std::string suffix = std::string(pace) + "/" + std::to_string(buffers);
       const double library = perFrame("acquisition/library/" + suffix);
       const double raw = perFrame("acquisition/raw/" + suffix);
-      if (library <= 0 || raw <= 0) continue;
-      std::fprintf(stdout, "%s per frame: library %.0f ns, raw %.0f ns, ratio %.3f\n",
-                   suffix.c_str(), library, raw, library / raw);
+      if (library > 0 && raw > 0) {
+        std::fprintf(stdout, "%s per frame: library %.0f ns, raw %.0f ns, ratio %.3f\n",
+                     suffix.c_str(), library, raw, library / raw);
+      }
+      const double camera = perFrame("acquisition/camera/" + suffix);
+      if (camera > 0 && library > 0) {
+        std::fprintf(stdout, "%s per frame: camera %.0f ns, library %.0f ns, ratio %.3f\n",
+                     suffix.c_str(), camera, library, camera / library);
+      }
     }
   }
   std::fflush(stdout);

@@ -1,14 +1,18 @@
 #!/bin/sh
-# Instructions per frame of both idle-producer loops, counted by callgrind inside TakeFrame
+# Instructions per frame of the idle-producer loops, counted by callgrind inside TakeFrame
 # only (the producer's work inside its calls included), for each buffer count.
 # Usage: bench/acquisition/instructions_per_frame.sh build/release/bench/bench_acquisition
 set -eu
 bench=${1:?path of bench_acquisition}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for buffers in 4 16 64 256; do
-  for loop in library raw; do
-    case $loop in library) frame='*LibraryTree::TakeFrame*' ;; raw) frame='*RawProducer::TakeFrame*' ;; esac
+for buffers in ${KDGA_BENCH_BUFFERS:-4 16 64 256}; do
+  for loop in library raw camera; do
+    case $loop in
+      library) frame='*LibraryTree::TakeFrame*' ;;
+      raw) frame='*RawProducer::TakeFrame*' ;;
+      camera) frame='*CameraLoop::TakeFrame*' ;;
+    esac
     valgrind --tool=callgrind --fair-sched=yes --toggle-collect="$frame" \
       --callgrind-out-file="$out/cg.$loop.$buffers" "$bench" \
       --benchmark_filter="$loop/idle_producer/$buffers/" --benchmark_min_time=0.05 \
@@ -24,4 +28,5 @@ for buffers in 4 16 64 256; do
     eval "${loop}=\$((total / frames))"
   done
   echo "buffers $buffers: library $library, raw $raw, above raw $((library - raw)), ratio $(echo "scale=3; $library / $raw" | bc)"
+  echo "buffers $buffers: camera $camera, library $library, above library $((camera - library)), ratio $(echo "scale=3; $camera / $library" | bc)"
 done

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "KdGenericDeviceAccess/Acquisition.h"
 #include "KdGenericDeviceAccess/Buffer.h"
+#include "KdGenericDeviceAccess/Camera.h"
 #include "KdGenericDeviceAccess/DataStream.h"
 #include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/Event.h"
@@ -14,6 +16,7 @@
 #include "KdGenericDeviceAccess/Interface.h"
 #include "KdGenericDeviceAccess/LogQueue.h"
 #include "KdGenericDeviceAccess/PixelFormat.h"
+#include "KdGenericDeviceAccess/ProducerDiscovery.h"
 #include "KdGenericDeviceAccess/Settings.h"
 #include "KdGenericDeviceAccess/System.h"
 #include "KdGenericDeviceAccess/TransportException.h"

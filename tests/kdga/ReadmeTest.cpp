@@ -84,7 +84,7 @@ ReadmeRun PrepareReadme(const TempDir& scratch) {
 TEST(Readme, EveryCommandAndProgramWorks) {
   TempDir scratch;
   ReadmeRun readme = PrepareReadme(scratch);
-  EXPECT_EQ(readme.files, 3u) << "acquire.cpp, features.cpp and CMakeLists.txt";
+  EXPECT_EQ(readme.files, 4u) << "acquire.cpp, features.cpp, camera.cpp and CMakeLists.txt";
   EXPECT_GE(readme.shellBlocks, 3u);
   std::ofstream(scratch / "readme.sh") << "set -euo pipefail -x\n" + readme.script;
 
@@ -101,6 +101,8 @@ TEST(Readme, EveryCommandAndProgramWorks) {
   EXPECT_TRUE(Contains(run.out, ": 640 x 480, 307200 bytes\n")) << run.out;  // acquire
   EXPECT_TRUE(Contains(run.out, "Width 320 (")) << run.out;                  // features
   EXPECT_TRUE(Contains(run.out, "log: ")) << "the refused write's line";
+  EXPECT_TRUE(Contains(run.out, "SimDev1 SN-SimDev1 on ")) << run.out;  // camera
+  EXPECT_TRUE(Contains(run.out, "frame 10: 307200 bytes\n")) << run.out;
   EXPECT_EQ(kdga_test::ReadPng(scratch / "frame.png").width, 640u);
   std::size_t frames = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch / "frames")) ++frames;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <KdGenericDeviceAccess/Camera.h>
 #include <KdGenericDeviceAccess/DataStream.h>
 #include <KdGenericDeviceAccess/Device.h>
 #include <KdGenericDeviceAccess/Feature.h>
@@ -61,14 +62,6 @@ std::string ProducerLoadFailure(const std::string& path) {
   return prefix + problem;
 }
 
-bool Matches(const std::shared_ptr<kda::CDevice>& device, const std::string& id) {
-  if (device->GetID() == id) return true;
-  for (const auto& text : {device->GetSerialNumber(), device->GetUserDefinedName()}) {
-    if (text && !text->empty() && *text == id) return true;
-  }
-  return false;
-}
-
 // The remote device's DeviceUserID, read through a short read-only open: the name a user gave
 // the camera, for producers that report no user-defined name of their own.
 std::optional<std::string> RemoteUserID(const std::shared_ptr<kda::CDevice>& device) {
@@ -122,7 +115,7 @@ DeviceChoice Session::FindDevice(const std::optional<std::string>& id) {
   for (const auto& interface : Interfaces()) {
     if (!OpenInterface(interface)) continue;
     for (const auto& device : interface->Devices()) {
-      if (!id || Matches(device, *id)) return {interface, device};
+      if (!id || kda::CCamera::DeviceMatches(*device, *id)) return {interface, device};
       seen.push_back(device->GetID());
       if (device->GetUserDefinedName().value_or("").empty()) unnamed.push_back({interface, device});
     }

@@ -1,0 +1,162 @@
+#include "FrameArray.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <KdGenericDeviceAccess/Buffer.h>
+#include <KdGenericDeviceAccess/Feature.h>
+#include <KdGenericDeviceAccess/FeatureMap.h>
+#include <KdGenericDeviceAccess/GenTLConstants.h>
+#include <KdGenericDeviceAccess/ImageConverter.h>
+#include <KdGenericDeviceAccess/PixelFormat.h>
+
+#include "OperationLog.h"
+
+namespace py = pybind11;
+namespace kda = KdGenericDeviceAccess;
+
+namespace kdga_python {
+namespace {
+
+// How an unpacked format lies in numpy terms.
+struct ViewLayout {
+  int bytesPerSample;  // 1: uint8, 2: uint16
+  int channels;        // 1: (height, width), else (height, width, channels)
+};
+
+const std::map<std::string, ViewLayout> kViewLayouts{
+    {"Mono8", {1, 1}},  {"Mono10", {2, 1}},     {"Mono12", {2, 1}},      {"Mono14", {2, 1}},
+    {"Mono16", {2, 1}}, {"Coord3D_C8", {1, 1}}, {"Coord3D_C16", {2, 1}}, {"Confidence8", {1, 1}},
+    {"RGB8", {1, 3}},   {"BGR8", {1, 3}},       {"RGBa8", {1, 4}},       {"BGRa8", {1, 4}}};
+
+const std::map<std::string, kda::CImageTarget> kTargets{{"Mono8", kda::CImageTarget::MONO8},
+                                                        {"Mono16", kda::CImageTarget::MONO16},
+                                                        {"RGB8", kda::CImageTarget::RGB8}};
+
+void RequireUnreleased(const FrameState& state) {
+  if (state.Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+}
+
+// Keeps the frame's buffer out of the queue for as long as the array lives.
+py::capsule PinFrame(const std::shared_ptr<FrameState>& state) {
+  ++state->arrays;
+  auto* pin = new std::shared_ptr<FrameState>(state);
+  return py::capsule(pin, [](void* pointer) {
+    auto* held = static_cast<std::shared_ptr<FrameState>*>(pointer);
+    if (--(*held)->arrays == 0 && (*held)->releaseRequested) (*held)->Release();
+    delete held;
+  });
+}
+
+std::string FormatText(std::uint64_t format) {
+  if (const auto* info = kda::CPixelFormat::FindByValue(format)) return info->name;
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(format));
+  return text;
+}
+
+kda::CImageSource Source(FrameState& state) {
+  kda::CBuffer& buffer = state.frame.Buffer();
+  kda::CImageSource source;
+  source.data = buffer.GetMemoryPointer();
+  source.size = buffer.GetSizeFilled() ? buffer.GetSizeFilled() : buffer.GetSize();
+  source.width = buffer.GetWidth();
+  source.height = buffer.GetHeight();
+  source.pixelFormat = FramePixelFormat(state);
+  return source;
+}
+
+py::array Convert(const std::shared_ptr<FrameState>& state, kda::CImageTarget target) {
+  // Held while the GIL is released, so that no other thread can queue the buffer meanwhile.
+  const py::capsule pin = PinFrame(state);
+  const kda::CImageSource source = Source(*state);
+  const std::uint64_t size = kda::CImageConverter::GetConvertedSize(source, target);
+  if (!kda::CImageConverter::CanConvert(source.pixelFormat, target) || size == 0) {
+    RaiseError("cannot convert " + FormatText(source.pixelFormat) + " frames to that format");
+  }
+  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(source.height),
+                                 static_cast<py::ssize_t>(source.width)};
+  if (target == kda::CImageTarget::RGB8) shape.push_back(3);
+  py::array image = target == kda::CImageTarget::MONO16
+                        ? py::array(py::dtype::of<std::uint16_t>(), shape)
+                        : py::array(py::dtype::of<std::uint8_t>(), shape);
+  void* destination = image.mutable_data();
+  OperationScope scope;
+  bool converted = false;
+  {
+    py::gil_scoped_release unlocked;
+    converted = kda::CImageConverter::Convert(source, target, destination, size);
+  }
+  if (!converted) scope.Raise("cannot convert the frame");
+  return image;
+}
+
+}  // namespace
+
+std::uint64_t FramePixelFormat(FrameState& state) {
+  auto bytes = state.frame->GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
+  if (bytes && !bytes->empty() && bytes->size() <= sizeof(std::uint64_t)) {
+    std::uint64_t format = 0;
+    std::memcpy(&format, bytes->data(), bytes->size());
+    return format;
+  }
+  auto feature = state.camera->Require().RemoteFeatureMap()->Find("PixelFormat");
+  if (!feature) return 0;
+  const auto name = feature->GetEnumerationValue();
+  const auto* info = name ? kda::CPixelFormat::FindByName(*name) : nullptr;
+  return info ? info->value : 0;
+}
+
+py::array FrameArray(const std::shared_ptr<FrameState>& state) {
+  RequireUnreleased(*state);
+  kda::CBuffer& buffer = state->frame.Buffer();
+  const std::uint64_t format = FramePixelFormat(*state);
+  const auto* info = kda::CPixelFormat::FindByValue(format);
+  const auto layout = info ? kViewLayouts.find(info->name) : kViewLayouts.end();
+  if (layout == kViewLayouts.end()) {
+    // Packed grey goes to Mono16, colour (Bayer, YUV) to RGB8.
+    const auto target = kda::CImageConverter::CanConvert(format, kda::CImageTarget::MONO16)
+                            ? kda::CImageTarget::MONO16
+                            : kda::CImageTarget::RGB8;
+    return Convert(state, target);
+  }
+  const auto width = static_cast<py::ssize_t>(buffer.GetWidth());
+  const auto height = static_cast<py::ssize_t>(buffer.GetHeight());
+  const ViewLayout view = layout->second;
+  const std::uint64_t needed = static_cast<std::uint64_t>(width) *
+                               static_cast<std::uint64_t>(height) *
+                               static_cast<std::uint64_t>(view.bytesPerSample * view.channels);
+  if (needed > buffer.GetSize() || !buffer.GetMemoryPointer()) {
+    RaiseError("the buffer holds " + std::to_string(buffer.GetSize()) + " bytes, less than a " +
+               std::to_string(width) + " x " + std::to_string(height) + " " + info->name +
+               " image");
+  }
+  std::vector<py::ssize_t> shape{height, width};
+  std::vector<py::ssize_t> strides{width * view.bytesPerSample * view.channels,
+                                   view.bytesPerSample * view.channels};
+  if (view.channels > 1) {
+    shape.push_back(view.channels);
+    strides.push_back(view.bytesPerSample);
+  }
+  const py::dtype dtype =
+      view.bytesPerSample == 1 ? py::dtype::of<std::uint8_t>() : py::dtype::of<std::uint16_t>();
+  return py::array(dtype, shape, strides, buffer.GetMemoryPointer(), PinFrame(state));
+}
+
+py::array FrameBytes(const std::shared_ptr<FrameState>& state) {
+  RequireUnreleased(*state);
+  kda::CBuffer& buffer = state->frame.Buffer();
+  const std::uint64_t filled = buffer.GetSizeFilled() ? buffer.GetSizeFilled() : buffer.GetSize();
+  return py::array(py::dtype::of<std::uint8_t>(), {static_cast<py::ssize_t>(filled)}, {1},
+                   buffer.GetMemoryPointer(), PinFrame(state));
+}
+
+py::array ConvertFrame(const std::shared_ptr<FrameState>& state, const std::string& target) {
+  RequireUnreleased(*state);
+  const auto it = kTargets.find(target);
+  if (it == kTargets.end()) throw py::value_error("target must be Mono8, Mono16 or RGB8");
+  return Convert(state, it->second);
+}
+
+}  // namespace kdga_python

@@ -1,0 +1,162 @@
+#include "KdGenericDeviceAccess/Acquisition.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "KdGenericDeviceAccess/Buffer.h"
+#include "KdGenericDeviceAccess/DataStream.h"
+#include "KdGenericDeviceAccess/EventManager.h"
+#include "KdGenericDeviceAccess/Feature.h"
+#include "KdGenericDeviceAccess/FeatureMap.h"
+#include "KdGenericDeviceAccess/GenTLConstants.h"
+#include "camera/AcquisitionShared.h"
+#include "frame/InternalAccess.h"
+#include "frame/ProducerCalls.h"
+
+namespace KdGenericDeviceAccess {
+namespace {
+
+using detail::AcquisitionShared;
+using detail::ReportedFailure;
+
+// The remote device's feature of that name and kind, when it has one that can be written.
+std::shared_ptr<CFeature> WritableRemote(const std::shared_ptr<CFeatureMap>& remote,
+                                         const char* name, CFeatureTypeInfo kind) {
+  auto feature = remote ? remote->Find(name) : nullptr;
+  return feature && feature->FeatureType() == kind && feature->IsWriteable() ? feature : nullptr;
+}
+
+// The stream's own payload size when it defines one, else the remote device's PayloadSize.
+std::uint64_t PayloadSize(CDataStream& stream, const std::shared_ptr<CFeatureMap>& remote) {
+  const std::uint64_t streamSize = stream.GetPayloadSize();
+  if (stream.GetDefinesPayloadSize() && streamSize > 0) return streamSize;
+  auto feature = remote ? remote->Find("PayloadSize") : nullptr;
+  if (feature && feature->FeatureType() == CFeatureTypeInfo::INTEGER && feature->IsReadable()) {
+    const std::int64_t value = feature->GetIntegerValue();
+    if (value > 0) return static_cast<std::uint64_t>(value);
+  }
+  if (streamSize > 0) return streamSize;
+  throw std::runtime_error(
+      "cannot tell the payload size: neither the stream nor the remote device reports one");
+}
+
+// Runs the undo steps in reverse order; true when every one succeeded.
+bool RunTeardown(AcquisitionShared& shared) {
+  bool ok = true;
+  for (auto it = shared.teardown.rbegin(); it != shared.teardown.rend(); ++it) ok = (*it)() && ok;
+  shared.teardown.clear();
+  return ok;
+}
+
+void SetUp(AcquisitionShared& shared, const std::shared_ptr<CFeatureMap>& remote,
+           std::uint32_t bufferCount) {
+  CDataStream& stream = *shared.stream;
+  shared.payloadSize = PayloadSize(stream, remote);
+  if (shared.payloadSize > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::runtime_error("the payload size " + std::to_string(shared.payloadSize) +
+                             " is larger than a buffer can be");
+  }
+  const auto count =
+      std::max<std::uint64_t>({bufferCount, stream.GetMinimumBufferCount(), std::uint64_t{1}});
+
+  // Each failing call below has written its own line.
+  shared.event = CEventManager::RegisterEvent(shared.stream, EventType::kNewBuffer);
+  if (!shared.event) throw ReportedFailure{};
+  shared.teardown.push_back([&shared] {
+    CEventManager::UnregisterEvent(shared.event);
+    return true;
+  });
+  shared.teardown.push_back([&shared] {
+    bool ok = true;
+    for (const auto& buffer : shared.buffers) ok = shared.stream->RevokeBuffer(buffer) && ok;
+    return ok;
+  });
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto buffer = stream.CreateBuffer(static_cast<std::uint32_t>(shared.payloadSize));
+    if (!buffer) throw ReportedFailure{};
+    shared.buffers.push_back(std::move(buffer));
+  }
+  // Emptying the queues makes every buffer revocable again.
+  shared.teardown.push_back([&shared] { return shared.stream->DiscardAllBuffers(); });
+  for (const auto& buffer : shared.buffers) {
+    if (!buffer->Queue()) throw ReportedFailure{};
+  }
+
+  // The standard start sequence: lock the transport parameters, start the stream, then the
+  // camera; stopping runs it backwards.
+  if (auto locked = WritableRemote(remote, "TLParamsLocked", CFeatureTypeInfo::INTEGER)) {
+    locked->SetIntegerValue(1);
+    shared.teardown.push_back([locked] { return locked->SetIntegerValue(0); });
+  }
+  if (!stream.StartAcquisition()) throw ReportedFailure{};
+  shared.teardown.push_back([&shared] { return shared.stream->StopAcquisition(); });
+  if (auto start = WritableRemote(remote, "AcquisitionStart", CFeatureTypeInfo::COMMAND)) {
+    start->ExecuteCommand();
+    if (auto stop = WritableRemote(remote, "AcquisitionStop", CFeatureTypeInfo::COMMAND)) {
+      shared.teardown.push_back([stop] { return stop->ExecuteCommand(); });
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<CAcquisition> CAcquisition::Start(const std::shared_ptr<CDataStream>& stream,
+                                                  const std::shared_ptr<CFeatureMap>& remote,
+                                                  std::uint32_t bufferCount) {
+  static constexpr std::string_view kContext = "CAcquisition Start";
+  std::shared_ptr<AcquisitionShared> shared;
+  return detail::RunOperation(
+      kContext,
+      [&] {
+        if (!stream) throw std::invalid_argument("no data stream given");
+        shared = std::make_shared<AcquisitionShared>();
+        shared->stream = stream;
+        try {
+          SetUp(*shared, remote, bufferCount);
+        } catch (...) {
+          RunTeardown(*shared);
+          throw;
+        }
+        shared->active = true;
+        return std::make_unique<CAcquisition>(detail::InternalAccess::Key(), shared);
+      },
+      [] {});
+}
+
+CAcquisition::CAcquisition(detail::LibraryKey, std::shared_ptr<AcquisitionShared> shared) noexcept
+    : shared_(std::move(shared)) {}
+
+CAcquisition::~CAcquisition() {
+  Stop();
+}
+
+bool CAcquisition::Stop() {
+  return detail::RunOperation("CAcquisition Stop", [&] {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->active = false;
+    return RunTeardown(*shared_);
+  });
+}
+
+CFrame CAcquisition::GetFrame(std::uint64_t timeoutMs) {
+  if (!shared_->active.load(std::memory_order_acquire)) return {};
+  auto buffer = shared_->stream->GetFilledBuffer(shared_->buffers, shared_->event, timeoutMs);
+  if (!buffer) return {};
+  return CFrame(detail::InternalAccess::Key(), std::move(buffer), shared_);
+}
+
+std::uint32_t CAcquisition::BufferCount() const noexcept {
+  return static_cast<std::uint32_t>(shared_->buffers.size());
+}
+
+std::uint64_t CAcquisition::PayloadSize() const noexcept {
+  return shared_->payloadSize;
+}
+
+const std::shared_ptr<CDataStream>& CAcquisition::Stream() const noexcept {
+  return shared_->stream;
+}
+
+}  // namespace KdGenericDeviceAccess
