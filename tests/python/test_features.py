@@ -22,7 +22,8 @@ def test_integer_value_range_and_refused_write(camera):
 def test_enumeration_entries_and_choice(camera):
     pixel_format = camera.features.PixelFormat
     assert pixel_format.kind == "enumeration"
-    assert pixel_format.entries == ["Mono8", "Mono16", "RGB8"]
+    assert pixel_format.entries[:3] == ["Mono8", "Mono16", "RGB8"]
+    assert {"BayerRG8", "Mono12p", "YCbCr422_8"} <= set(pixel_format.entries)
     pixel_format.value = "Mono16"
     assert pixel_format.value == "Mono16"
     with pytest.raises(kdga.Error):
