@@ -230,7 +230,9 @@ TEST(PixelFormat, NamesCodesAndKnowsWhatPngTakes) {
     EXPECT_EQ(kdga::FindPixelFormat(format->code), format) << c.name;
     EXPECT_EQ(format->channels, c.channels) << c.name;
     EXPECT_EQ(kdga::WritableAsPng(format), c.channels > 0) << c.name;
-    if (c.channels > 0) EXPECT_EQ(format->bitDepth, c.bitDepth) << c.name;
+    if (c.channels > 0) {
+      EXPECT_EQ(format->bitDepth, c.bitDepth) << c.name;
+    }
   }
 }
 
