@@ -34,10 +34,6 @@ const std::map<std::string, kda::CImageTarget> kTargets{{"Mono8", kda::CImageTar
                                                         {"Mono16", kda::CImageTarget::MONO16},
                                                         {"RGB8", kda::CImageTarget::RGB8}};
 
-void RequireUnreleased(const FrameState& state) {
-  if (state.Released()) RaiseError("the frame is released: its buffer belongs to the producer");
-}
-
 // Keeps the frame's buffer out of the queue for as long as the array lives.
 py::capsule PinFrame(const std::shared_ptr<FrameState>& state) {
   ++state->arrays;
@@ -150,6 +146,10 @@ py::array ImageArray(const std::shared_ptr<FrameState>& state, const kda::CImage
 }
 
 }  // namespace
+
+void RequireUnreleased(const FrameState& state) {
+  if (state.Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+}
 
 std::uint64_t FramePixelFormat(FrameState& state) {
   auto bytes = state.frame->GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));

@@ -11,6 +11,9 @@
 
 namespace kdga_python {
 
+// kdga.Error once the frame is released.
+void RequireUnreleased(const FrameState& state);
+
 // The frame's pixel format: the buffer's own, else the camera's PixelFormat feature; 0 when
 // neither tells.
 std::uint64_t FramePixelFormat(FrameState& state);

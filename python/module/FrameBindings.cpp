@@ -16,7 +16,7 @@ namespace {
 using FramePtr = std::shared_ptr<FrameState>;
 
 kda::CBuffer& Buffer(const FramePtr& state) {
-  if (state->Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+  RequireUnreleased(*state);
   return state->frame.Buffer();
 }
 

@@ -28,8 +28,7 @@ struct PartState {
 };
 
 kda::CBuffer& Buffer(const PartState& part) {
-  if (part.frame->Released())
-    RaiseError("the frame is released: its buffer belongs to the producer");
+  RequireUnreleased(*part.frame);
   return part.frame->frame.Buffer();
 }
 
@@ -103,7 +102,7 @@ void RegisterParts(py::module_& module) {
 }
 
 py::list FrameParts(const std::shared_ptr<FrameState>& state) {
-  if (state->Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+  RequireUnreleased(*state);
   py::list parts;
   const std::uint32_t count = state->frame->GetNumParts();
   for (std::uint32_t index = 0; index < count; ++index) parts.append(PartState{state, index});
@@ -111,7 +110,7 @@ py::list FrameParts(const std::shared_ptr<FrameState>& state) {
 }
 
 py::dict FrameChunks(const std::shared_ptr<FrameState>& state) {
-  if (state->Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+  RequireUnreleased(*state);
   py::dict chunks;
   auto remote = state->camera->Require().RemoteFeatureMap();
   if (!remote || !ChunkModeOn(*remote)) return chunks;
