@@ -10,6 +10,7 @@
 #include <KdGenericDeviceAccess/FeatureMap.h>
 
 #include "Bindings.h"
+#include "FeatureValue.h"
 #include "OperationLog.h"
 
 namespace py = pybind11;
@@ -189,6 +190,10 @@ FeaturePtr LookupAttribute(const MapPtr& map, const std::string& name) {
 }
 
 }  // namespace
+
+py::object FeatureValue(const FeaturePtr& feature) {
+  return GetValue(feature);
+}
 
 void RegisterFeatures(py::module_& module) {
   py::class_<kda::CFeature, FeaturePtr>(module, "Feature",

@@ -34,10 +34,6 @@ const std::map<std::string, kda::CImageTarget> kTargets{{"Mono8", kda::CImageTar
                                                         {"Mono16", kda::CImageTarget::MONO16},
                                                         {"RGB8", kda::CImageTarget::RGB8}};
 
-void RequireUnreleased(const FrameState& state) {
-  if (state.Released()) RaiseError("the frame is released: its buffer belongs to the producer");
-}
-
 // Keeps the frame's buffer out of the queue for as long as the array lives.
 py::capsule PinFrame(const std::shared_ptr<FrameState>& state) {
   ++state->arrays;
@@ -67,10 +63,25 @@ kda::CImageSource Source(FrameState& state) {
   return source;
 }
 
-py::array Convert(const std::shared_ptr<FrameState>& state, kda::CImageTarget target) {
+// A part's plane; its format counts only when given in the pixel format naming convention.
+kda::CImageSource PartSource(FrameState& state, std::uint32_t index) {
+  kda::CBuffer& buffer = state.frame.Buffer();
+  kda::CImageSource source;
+  source.data = buffer.GetPartDataPointer(index);
+  source.size = buffer.GetPartSize(index);
+  source.width = buffer.GetPartWidth(index);
+  source.height = buffer.GetPartHeight(index);
+  source.pixelFormat =
+      buffer.GetPartPixelFormatNamespace(index) == kda::PixelFormatNamespace::kPfnc32Bit
+          ? buffer.GetPartPixelFormat(index)
+          : 0;
+  return source;
+}
+
+py::array Convert(const std::shared_ptr<FrameState>& state, const kda::CImageSource& source,
+                  kda::CImageTarget target) {
   // Held while the GIL is released, so that no other thread can queue the buffer meanwhile.
   const py::capsule pin = PinFrame(state);
-  const kda::CImageSource source = Source(*state);
   const std::uint64_t size = kda::CImageConverter::GetConvertedSize(source, target);
   if (!kda::CImageConverter::CanConvert(source.pixelFormat, target) || size == 0) {
     RaiseError("cannot convert " + FormatText(source.pixelFormat) + " frames to that format");
@@ -92,7 +103,53 @@ py::array Convert(const std::shared_ptr<FrameState>& state, kda::CImageTarget ta
   return image;
 }
 
+// A view (height, width[, channels]) of the image at source.data when its format has a numpy
+// layout, else a converted copy. A view may span viewBytes from source.data; its rows carry
+// rowPadding bytes beyond the pixels.
+py::array ImageArray(const std::shared_ptr<FrameState>& state, const kda::CImageSource& source,
+                     std::uint64_t viewBytes, std::uint64_t rowPadding) {
+  const auto* info = kda::CPixelFormat::FindByValue(source.pixelFormat);
+  const auto layout = info ? kViewLayouts.find(info->name) : kViewLayouts.end();
+  if (layout == kViewLayouts.end()) {
+    // The converter reads unpadded rows only.
+    if (rowPadding != 0)
+      RaiseError("cannot convert " + FormatText(source.pixelFormat) + " images with padded rows");
+    // Packed grey goes to Mono16, colour (Bayer, YUV) to RGB8.
+    const auto target =
+        kda::CImageConverter::CanConvert(source.pixelFormat, kda::CImageTarget::MONO16)
+            ? kda::CImageTarget::MONO16
+            : kda::CImageTarget::RGB8;
+    return Convert(state, source, target);
+  }
+  const auto width = static_cast<py::ssize_t>(source.width);
+  const auto height = static_cast<py::ssize_t>(source.height);
+  const ViewLayout view = layout->second;
+  const std::uint64_t pixelBytes = static_cast<std::uint64_t>(view.bytesPerSample * view.channels);
+  const std::uint64_t rowBytes = source.width * pixelBytes + rowPadding;
+  const std::uint64_t needed =
+      height == 0 ? 0 : rowBytes * (source.height - 1) + source.width * pixelBytes;
+  if (needed > viewBytes || !source.data) {
+    RaiseError("the buffer holds " + std::to_string(viewBytes) + " bytes, less than a " +
+               std::to_string(width) + " x " + std::to_string(height) + " " + info->name +
+               " image");
+  }
+  std::vector<py::ssize_t> shape{height, width};
+  std::vector<py::ssize_t> strides{static_cast<py::ssize_t>(rowBytes),
+                                   static_cast<py::ssize_t>(pixelBytes)};
+  if (view.channels > 1) {
+    shape.push_back(view.channels);
+    strides.push_back(view.bytesPerSample);
+  }
+  const py::dtype dtype =
+      view.bytesPerSample == 1 ? py::dtype::of<std::uint8_t>() : py::dtype::of<std::uint16_t>();
+  return py::array(dtype, shape, strides, source.data, PinFrame(state));
+}
+
 }  // namespace
+
+void RequireUnreleased(const FrameState& state) {
+  if (state.Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+}
 
 std::uint64_t FramePixelFormat(FrameState& state) {
   auto bytes = state.frame->GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
@@ -110,38 +167,15 @@ std::uint64_t FramePixelFormat(FrameState& state) {
 
 py::array FrameArray(const std::shared_ptr<FrameState>& state) {
   RequireUnreleased(*state);
-  kda::CBuffer& buffer = state->frame.Buffer();
-  const std::uint64_t format = FramePixelFormat(*state);
-  const auto* info = kda::CPixelFormat::FindByValue(format);
-  const auto layout = info ? kViewLayouts.find(info->name) : kViewLayouts.end();
-  if (layout == kViewLayouts.end()) {
-    // Packed grey goes to Mono16, colour (Bayer, YUV) to RGB8.
-    const auto target = kda::CImageConverter::CanConvert(format, kda::CImageTarget::MONO16)
-                            ? kda::CImageTarget::MONO16
-                            : kda::CImageTarget::RGB8;
-    return Convert(state, target);
-  }
-  const auto width = static_cast<py::ssize_t>(buffer.GetWidth());
-  const auto height = static_cast<py::ssize_t>(buffer.GetHeight());
-  const ViewLayout view = layout->second;
-  const std::uint64_t needed = static_cast<std::uint64_t>(width) *
-                               static_cast<std::uint64_t>(height) *
-                               static_cast<std::uint64_t>(view.bytesPerSample * view.channels);
-  if (needed > buffer.GetSize() || !buffer.GetMemoryPointer()) {
-    RaiseError("the buffer holds " + std::to_string(buffer.GetSize()) + " bytes, less than a " +
-               std::to_string(width) + " x " + std::to_string(height) + " " + info->name +
-               " image");
-  }
-  std::vector<py::ssize_t> shape{height, width};
-  std::vector<py::ssize_t> strides{width * view.bytesPerSample * view.channels,
-                                   view.bytesPerSample * view.channels};
-  if (view.channels > 1) {
-    shape.push_back(view.channels);
-    strides.push_back(view.bytesPerSample);
-  }
-  const py::dtype dtype =
-      view.bytesPerSample == 1 ? py::dtype::of<std::uint8_t>() : py::dtype::of<std::uint16_t>();
-  return py::array(dtype, shape, strides, buffer.GetMemoryPointer(), PinFrame(state));
+  // A view may reach to the end of the buffer, beyond what was filled.
+  return ImageArray(state, Source(*state), state->frame->GetSize(), 0);
+}
+
+py::array PartArray(const std::shared_ptr<FrameState>& state, std::uint32_t index) {
+  RequireUnreleased(*state);
+  if (index >= state->frame->GetNumParts()) throw py::index_error("the frame has no such part");
+  const kda::CImageSource source = PartSource(*state, index);
+  return ImageArray(state, source, source.size, state->frame->GetPartXPadding(index));
 }
 
 py::array FrameBytes(const std::shared_ptr<FrameState>& state) {
@@ -156,7 +190,7 @@ py::array ConvertFrame(const std::shared_ptr<FrameState>& state, const std::stri
   RequireUnreleased(*state);
   const auto it = kTargets.find(target);
   if (it == kTargets.end()) throw py::value_error("target must be Mono8, Mono16 or RGB8");
-  return Convert(state, it->second);
+  return Convert(state, Source(*state), it->second);
 }
 
 }  // namespace kdga_python

@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "FrameArray.h"
+#include "FrameParts.h"
 #include "OperationLog.h"
 
 namespace py = pybind11;
@@ -15,7 +16,7 @@ namespace {
 using FramePtr = std::shared_ptr<FrameState>;
 
 kda::CBuffer& Buffer(const FramePtr& state) {
-  if (state->Released()) RaiseError("the frame is released: its buffer belongs to the producer");
+  RequireUnreleased(*state);
   return state->frame.Buffer();
 }
 
@@ -28,6 +29,7 @@ py::object PixelFormatName(const FramePtr& state) {
 }  // namespace
 
 void RegisterFrames(py::module_& module) {
+  RegisterParts(module);
   py::class_<FrameState, FramePtr>(
       module, "Frame",
       "One frame. Leaving `with frame:` or release() gives its buffer back to the producer "
@@ -43,6 +45,11 @@ void RegisterFrames(py::module_& module) {
       .def_property_readonly("pixel_format", &PixelFormatName)
       .def_property_readonly("array", &FrameArray,
                              "the image: a view for unpacked formats, converted otherwise")
+      .def_property_readonly("parts", &FrameParts,
+                             "the parts of a multi-part frame (kdga.Part); empty otherwise")
+      .def_property_readonly("chunks", &FrameChunks,
+                             "the chunk values of this frame by feature name; empty without chunk "
+                             "mode")
       .def_property_readonly("bytes", &FrameBytes, "the filled bytes as a uint8 view")
       .def("convert", &ConvertFrame, py::arg("target"),
            "a converted copy: target is 'Mono8', 'Mono16' or 'RGB8'")
