@@ -211,12 +211,15 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
   caller.join();
   // While the system closes, the producer refuses handles it has closed (-1006), then answers
   // as uninitialised (-1002); after that the parent chain finds no library. A refused feature
-  // read is reported by its feature in turn; a stream or buffer used while the system closes
-  // the tree reports that it was closed with its device.
+  // read is reported by its feature in turn; a module used while the system closes the tree
+  // reports that it was closed with its parent (stream with its device, device with its
+  // interface, interface with its system).
   for (const std::string& line : Bodies()) {
     const bool expected =
         line.rfind("Could not find the procedure", 0) == 0 ||
         line.find("error is 'the data stream was closed with its device") != std::string::npos ||
+        line.find("error is 'the device was closed with its interface") != std::string::npos ||
+        line.find("error is 'the interface was closed with its system") != std::string::npos ||
         line == CaughtFailureLine("CFeature GetFloatValue", "std::exception") ||
         line.rfind("Error '-1006' after execution", 0) == 0 ||
         line.rfind("Error '-1002' after execution", 0) == 0;
