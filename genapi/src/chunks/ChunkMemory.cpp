@@ -7,28 +7,8 @@
 
 namespace GenApi {
 namespace impl {
-namespace {
 
-std::optional<std::uint64_t> ParseChunkId(std::string_view text) {
-  text = Trim(text);
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    text.remove_prefix(2);
-  if (text.empty() || text.size() > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value << 4 | static_cast<std::uint64_t>(digit);
-  }
-  return value;
-}
-
-}  // namespace
-
-ChunkMemory::ChunkMemory(std::string_view chunkId) : id_(ParseChunkId(chunkId)) {}
+ChunkMemory::ChunkMemory(std::string_view chunkId) : id_(ParseHexId(Trim(chunkId))) {}
 
 void ChunkMemory::Bind(const std::uint8_t* data, std::size_t length) noexcept {
   data_ = data;

@@ -6,25 +6,14 @@
 #include "GenICam/Exceptions.h"
 #include "nodemap/NodeMap.h"
 #include "nodes/PortNode.h"
+#include "util/Text.h"
 
 namespace GenApi {
 
 bool ParseEventID(const gcstring& Text, std::uint64_t& EventID) noexcept {
-  std::string_view text(Text.c_str());
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    text.remove_prefix(2);
-  if (text.empty() || text.size() > 16) return false;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return false;
-    value = value << 4 | static_cast<std::uint64_t>(digit);
-  }
-  EventID = value;
-  return true;
+  const auto id = impl::ParseHexId(Text.c_str());
+  if (id) EventID = *id;
+  return id.has_value();
 }
 
 CEventAdapter::CEventAdapter(INodeMap* pNodeMap) {

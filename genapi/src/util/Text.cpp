@@ -56,6 +56,16 @@ std::optional<std::int64_t> ParseInt(std::string_view text) {
   return static_cast<std::int64_t>(bits);
 }
 
+std::optional<std::uint64_t> ParseHexId(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text.remove_prefix(2);
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 std::optional<double> ParseFloat(std::string_view text) {
   text = Trim(text);
   if (text.empty()) return std::nullopt;

@@ -18,6 +18,9 @@ std::optional<std::int64_t> ParseInt(std::string_view text);
 // (including hexadecimal) and INF/NaN spellings.
 std::optional<double> ParseFloat(std::string_view text);
 
+// A chunk or event ID: 1 to 16 hexadecimal digits, "0x" optional, nothing around them.
+std::optional<std::uint64_t> ParseHexId(std::string_view text);
+
 // "Yes"/"No" (and "true"/"false", "1"/"0"), case-insensitive.
 std::optional<bool> ParseYesNo(std::string_view text);
 
