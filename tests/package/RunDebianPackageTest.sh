@@ -83,13 +83,16 @@ grep -q "^$library (= $version)\$" <<<"$(field "$(package_of libkdgenericdevicea
   fail "the -dev package must depend on $library alone"
 
 # Contents: nothing outside /usr and /etc, no file in two packages, every file under /etc is a
-# conffile of its package.
+# conffile of its package, and a sysctl.d file sets nothing the user has not chosen.
 for deb in "${debs[@]}"; do
   outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./((usr|etc)(/.*)?)?$' || true)
   [ -z "$outside" ] || fail "$(field "$deb" Package) installs outside /usr and /etc: $outside"
   for f in $(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 ~ /^\.\/etc\// {print substr($6, 2)}'); do
     dpkg-deb -I "$deb" conffiles 2>/dev/null | grep -qx "$f" ||
       fail "$(field "$deb" Package): $f is not a conffile"
+    if [[ $f == /etc/sysctl.d/* ]] && grep -Ev '^[[:space:]]*(#|$)' "$root$f"; then
+      fail "$f sets the lines above"
+    fi
   done
 done
 twice=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}'; done |
