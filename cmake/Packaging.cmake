@@ -93,7 +93,15 @@ print(f"{major}.{minor};{major}.{minor + 1};{sys.base_prefix}")]]
   list(GET kdga_python 1 kdga_python_next)
   list(GET kdga_python 2 kdga_python_prefix)
   if(kdga_python_prefix STREQUAL KDGA_PACKAGE_PREFIX)
-    install(TARGETS kdga_python LIBRARY DESTINATION lib/python3/dist-packages COMPONENT python
+    # The module is the extension alone, or a folder kdga/ holding it beside Python files.
+    set(kdga_python_dir lib/python3/dist-packages)
+    if(EXISTS ${KDGA_PYTHON_BUILD_DIR}/kdga/__init__.py)
+      string(APPEND kdga_python_dir /kdga)
+      install(DIRECTORY ${KDGA_PYTHON_BUILD_DIR}/kdga/ DESTINATION ${kdga_python_dir}
+              COMPONENT python EXCLUDE_FROM_ALL FILES_MATCHING
+              PATTERN "*.py" PATTERN "*.pyi" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
+    endif()
+    install(TARGETS kdga_python LIBRARY DESTINATION ${kdga_python_dir} COMPONENT python
             EXCLUDE_FROM_ALL)
     kdga_package(python python3-kdga python "GenTL cameras in Python"
       "The module kdga: cameras of any GenTL producer, their features, frames as numpy arrays.")
