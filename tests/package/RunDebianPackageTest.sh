@@ -43,7 +43,7 @@ mkdir -p "$root"
 library_file=""
 for deb in "${debs[@]}"; do
   dpkg-deb -x "$deb" "$root"
-  for f in $(dpkg-deb -c "$deb" | awk '$1 !~ /^[dl]/ {print $6}' | grep '/libKdGenericDeviceAccess\.so\.'); do
+  for f in $(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | grep '/libKdGenericDeviceAccess\.so\.'); do
     library_file=$f library_deb=$deb
   done
 done
@@ -55,8 +55,7 @@ library=libkdgenericdeviceaccess${soname#libKdGenericDeviceAccess.so.}
 libdir=$root/$(dirname "$library_file")
 
 expected=("$library" libkdgenericdeviceaccess-dev kdga kdga-producer-sim)
-[ -d "$build/python" ] && compgen -G "$build/python/kdga*.so" >/dev/null &&
-  grep -q python <<<"$components" && expected+=(python3-kdga)
+[[ ";$components;" == *";python;"* ]] && expected+=(python3-kdga)
 for package in "${expected[@]}"; do package_of "$package" >/dev/null; done
 
 # Control fields: one version everywhere; our own packages depend on each other at exactly that
@@ -79,7 +78,8 @@ for deb in "${debs[@]}"; do
     grep -q 'libc6 (>= ' <<<"$depends" || fail "$package has no computed dependencies: $depends"
   fi
 done
-grep -q "^$library (= $version)\$" <<<"$(field "$(package_of libkdgenericdeviceaccess-dev)" Depends)" ||
+dev_depends=$(field "$(package_of libkdgenericdeviceaccess-dev)" Depends)
+[ "$dev_depends" = "$library (= $version)" ] ||
   fail "the -dev package must depend on $library alone"
 
 # Contents: nothing outside /usr and /etc, no file in two packages, every file under /etc is a
@@ -100,12 +100,15 @@ twice=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print 
 [ -z "$twice" ] || fail "files in two packages: $twice"
 
 # The tool says the packages' version; the host below finds the CMake package at exactly it.
-[ "$("$root/usr/bin/kdga" --version)" = "kdga $version" ] || fail "kdga --version: $("$root/usr/bin/kdga" --version)"
+tool_version=$("$root/usr/bin/kdga" --version)
+[ "$tool_version" = "kdga $version" ] || fail "kdga --version: $tool_version"
 
 # The producers' folder is the one the profile.d file adds to the search path, once, after
 # what was there.
 profile=$root/etc/profile.d/kdga-producer-sim.sh
-search_path() { env -u GENICAM_GENTL64_PATH "$@" sh -c '. "$0"; . "$0"; printf %s "$GENICAM_GENTL64_PATH"' "$profile"; }
+search_path() {  # the variable after a login shell has read the file twice
+  env -u GENICAM_GENTL64_PATH "$@" sh -c '. "$0"; . "$0"; printf %s "$GENICAM_GENTL64_PATH"' "$profile"
+}
 producer_dir=$(search_path)
 [ -f "$root$producer_dir/KdSimProducer.cti" ] || fail "the profile.d file names $producer_dir"
 [ "$(search_path GENICAM_GENTL64_PATH=/opt/other)" = "/opt/other:$producer_dir" ] ||
@@ -127,15 +130,17 @@ grep -q '^frame: 640 x 480' <<<"$output" || fail "host: $output"
 touch "$root$producer_dir/Another.cti"
 expected_producers=$(for f in "$root$producer_dir"/*.cti; do echo "producer: $f"; done)
 output=$(env -u GENICAM_GENTL64_PATH "$work/host/package_host" --producers)
-[ "$output" = "$expected_producers" ] || fail "producers found: $output"$'\n'"expected: $expected_producers"
+[ "$output" = "$expected_producers" ] ||
+  fail "producers found: $output"$'\n'"expected: $expected_producers"
 rm "$root$producer_dir/Another.cti"
 
 # The system's python3 imports the module from the root's dist-packages.
 if [[ " ${expected[*]} " == *" python3-kdga "* ]]; then
-  module=$(env -u PYTHONHOME PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -s -c \
+  site=$root/usr/lib/python3/dist-packages
+  module=$(env -u PYTHONHOME PYTHONPATH="$site" /usr/bin/python3 -s -c \
     'import kdga; print(kdga.__file__, getattr(kdga, "__version__", "-"))') || fail "import kdga failed"
   read -r module_file module_version <<<"$module"
-  [[ "$module_file" == "$root/usr/lib/python3/dist-packages/"* ]] || fail "kdga imported from $module_file"
+  [[ "$module_file" == "$site/"* ]] || fail "kdga imported from $module_file"
   [ "$module_version" = - ] || [ "$module_version" = "$version" ] ||
     fail "kdga.__version__ is $module_version"
 else
