@@ -38,7 +38,9 @@ class KDGA_API CProducerDiscovery final {
   /// .cti file is taken as it stands.
   static std::vector<ProducerSearchPathEntry> ScanSearchPath(const std::string& value);
   /// `explicitPath` when given; else every producer on the search path (when it names any);
-  /// else the bundled producer; else none.
+  /// else every producer in the folder beside the library where the packages install them
+  /// (the folder their login-shell setting puts on the search path); else the bundled
+  /// producer; else none.
   static std::vector<std::string> Producers(
       const std::optional<std::string>& explicitPath = std::nullopt);
 };

@@ -60,25 +60,34 @@ fs::path LibraryDirectory() {
   return error ? fs::path() : library.parent_path();
 }
 
+// Where every producer is installed: a folder beside the installed library. Empty when
+// the library's own folder is unknown.
+fs::path InstalledProducerDirectory() {
+  const fs::path library = LibraryDirectory();
+  return library.empty() ? fs::path() : library / KDGA_BUNDLED_PRODUCER_LIBRARY_SUBDIR;
+}
+
+ProducerSearchPathEntry ScanEntry(const std::string& directory) {
+  ProducerSearchPathEntry entry;
+  entry.directory = directory;
+  std::error_code error;
+  if (IsProducerFile(directory)) {
+    entry.exists = true;
+    entry.producers.push_back(directory);
+  } else if (fs::is_directory(directory, error)) {
+    entry.exists = true;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+      if (IsProducerFile(it->path())) entry.producers.push_back(it->path().string());
+    }
+    std::sort(entry.producers.begin(), entry.producers.end());
+  }
+  return entry;
+}
+
 std::vector<ProducerSearchPathEntry> Scan(const std::string& value) {
   std::vector<ProducerSearchPathEntry> entries;
-  for (const auto& directory : SplitSearchPath(value)) {
-    ProducerSearchPathEntry entry;
-    entry.directory = directory;
-    std::error_code error;
-    if (IsProducerFile(directory)) {
-      entry.exists = true;
-      entry.producers.push_back(directory);
-    } else if (fs::is_directory(directory, error)) {
-      entry.exists = true;
-      for (fs::directory_iterator it(directory, error), end; !error && it != end;
-           it.increment(error)) {
-        if (IsProducerFile(it->path())) entry.producers.push_back(it->path().string());
-      }
-      std::sort(entry.producers.begin(), entry.producers.end());
-    }
-    entries.push_back(std::move(entry));
-  }
+  for (const auto& directory : SplitSearchPath(value)) entries.push_back(ScanEntry(directory));
   return entries;
 }
 
@@ -97,9 +106,8 @@ ProducerSearch CProducerDiscovery::Search() {
       search.searchPath = Scan(value);
     }
     const fs::path name = KDGA_BUNDLED_PRODUCER_NAME;
-    for (const fs::path& directory :
-         {ExecutableDirectory(), LibraryDirectory() / KDGA_BUNDLED_PRODUCER_LIBRARY_SUBDIR}) {
-      if (directory.empty() || directory == KDGA_BUNDLED_PRODUCER_LIBRARY_SUBDIR) continue;
+    for (const fs::path& directory : {ExecutableDirectory(), InstalledProducerDirectory()}) {
+      if (directory.empty()) continue;
       search.bundledLocations.push_back((directory / name).lexically_normal().string());
     }
     search.bundledLocations.push_back(KDGA_BUNDLED_PRODUCER_BUILD_PATH);
@@ -122,6 +130,11 @@ std::vector<std::string> CProducerDiscovery::Producers(
     for (const auto& entry : search.searchPath) {
       producers.insert(producers.end(), entry.producers.begin(), entry.producers.end());
     }
+    // Without a search path that names a producer, the installed producer folder stands in for
+    // it, as the packages' login-shell setting would name it.
+    const fs::path installed = InstalledProducerDirectory();
+    if (producers.empty() && !installed.empty())
+      producers = ScanEntry(installed.string()).producers;
     if (producers.empty() && search.bundled) producers.push_back(*search.bundled);
     return producers;
   });

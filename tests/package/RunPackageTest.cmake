@@ -11,14 +11,17 @@ function(run what)
   set(last_output "${output}" PARENT_SCOPE)
 endfunction()
 
-run("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
-    --component KdGenericDeviceAccess)
+foreach(component library dev)
+  run("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
+      --component ${component})
+endforeach()
 run("host configure" ${CMAKE_COMMAND} -S "${HOST_SOURCE_DIR}" -B "${WORK_DIR}/host"
     -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
+    -DKDGA_VERSION=${VERSION}
     "-DCMAKE_CXX_FLAGS=${HOST_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${HOST_FLAGS}")
 run("host build" ${CMAKE_COMMAND} --build "${WORK_DIR}/host")
 run("host run" "${WORK_DIR}/host/package_host" "${PRODUCER}")
 message("${last_output}")
-if(NOT last_output MATCHES "producer ID: KdSimTL\n")
-  message(FATAL_ERROR "the host did not print the simulated producer's ID")
+if(NOT last_output MATCHES "producer ID: KdSimTL\n.*frame: 640 x 480")
+  message(FATAL_ERROR "the host did not print the simulated producer's ID and a frame")
 endif()
