@@ -44,12 +44,16 @@ constexpr FeatureKind kFeatureKinds[] = {
 };
 
 // A typed operation: a feature of another kind gives the neutral result (false, 0, no text,
-// no object) at once, without a line; so does a caught failure, after its line.
+// no object) at once, without a line; so does a caught failure, after its line, and a feature
+// of a closed module, whose line says so.
 template <typename Body>
 auto Typed(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
            Body&& body) noexcept -> std::invoke_result_t<Body&> {
   if (state.type != kind) return {};
-  return RunOperation(context, body);
+  return RunOperation(context, [&] {
+    detail::RequireModuleOpen(state.map);
+    return body();
+  });
 }
 
 // The same for a limit, whose neutral result is the extreme the limit cannot pass.
@@ -58,7 +62,10 @@ Result TypedLimit(const FeatureState& state, CFeatureTypeInfo kind, std::string_
                   Result neutral, Body&& body) noexcept {
   if (state.type != kind) return neutral;
   Result result = neutral;
-  RunOperation(context, [&] { result = body(); });  // stays neutral when the body fails
+  RunOperation(context, [&] {
+    detail::RequireModuleOpen(state.map);
+    result = body();
+  });  // stays neutral when the body fails
   return result;
 }
 
@@ -74,8 +81,10 @@ std::string PropertyValue(const FeatureState& state, const char* name) {
   return value;
 }
 
+// The access mode may depend on register values, so it is asked only of an open module.
 bool AccessModeIsOneOf(const FeatureState& state,
                        std::initializer_list<GenApi::EAccessMode> modes) {
+  detail::RequireModuleOpen(state.map);
   const GenApi::EAccessMode mode = Node(state)->GetAccessMode();
   for (const GenApi::EAccessMode candidate : modes) {
     if (mode == candidate) return true;

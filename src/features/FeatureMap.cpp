@@ -36,8 +36,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
         // A chunk port reads the attached buffer, never the module's port.
         if (IsChunkPort(*node)) continue;
         // Listed before it is connected, so that no connected adapter can be lost.
-        state->adapters.push_back(
-            std::make_unique<detail::CTransportLayer>(state->portHandle, state->library));
+        state->adapters.push_back(std::make_unique<detail::CTransportLayer>(
+            state->portHandle, state->library, state->session));
         // A port node whose display name is not its name stays unconnected, unreported.
         state->nodeMap._Connect(state->adapters.back().get(), node->GetDisplayName());
       } else if (feature->FeatureType() != CFeatureTypeInfo::INVALID) {
@@ -54,10 +54,16 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
 
 }  // namespace
 
-CFeatureMap::CFeatureMap(detail::LibraryKey, void* portHandle,
+CFeatureMap::CFeatureMap(detail::LibraryKey key, void* portHandle,
                          std::shared_ptr<detail::ProducerLibrary> library,
                          StringMapping xmlTransformation)
-    : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library))) {
+    : CFeatureMap(key, portHandle, std::move(library), std::move(xmlTransformation), nullptr) {}
+
+CFeatureMap::CFeatureMap(detail::LibraryKey, void* portHandle,
+                         std::shared_ptr<detail::ProducerLibrary> library,
+                         StringMapping xmlTransformation, detail::SessionShare session)
+    : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library),
+                                                       std::move(session))) {
   if (detail::ReadXMLDescription(*state_, xmlTransformation)) CreateNodes(state_, features_);
 }
 
