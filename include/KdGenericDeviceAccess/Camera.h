@@ -34,6 +34,8 @@ struct CameraOptions {
   std::vector<std::int32_t> accessModes{DeviceAccess::kExclusive, DeviceAccess::kControl};
   /// Longest wait for each interface and device enumeration, handed to the producer.
   std::uint64_t enumerationTimeoutMs = 500;
+  /// The most memory StartAcquisition announces for its buffers (see CAcquisition::Start).
+  std::uint64_t bufferMemoryLimit = kDefaultBufferMemoryLimit;
 };
 
 /// A camera with its whole module chain open: system, interface, device and (when the device
@@ -71,7 +73,8 @@ class KDGA_API CCamera final {
   std::shared_ptr<CFeatureMap> StreamFeatureMap() const;
 
   /// Announces and queues at least `bufferCount` buffers and starts the stream and the camera;
-  /// false when already acquiring or when it cannot.
+  /// false when already acquiring, when the buffers would need more memory than the options'
+  /// limit, or when it cannot.
   bool StartAcquisition(std::uint32_t bufferCount = 4);
   /// The next frame, waiting up to timeoutMs inside the producer; an empty frame when none came
   /// in time or no acquisition runs.

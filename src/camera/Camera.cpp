@@ -18,6 +18,7 @@ namespace KdGenericDeviceAccess {
 
 struct CCamera::Chain {
   DeviceDescription description;
+  std::uint64_t bufferMemoryLimit = kDefaultBufferMemoryLimit;
   // Declared first, so that it goes last: the device is given back once closed, and the
   // shared system and interface close with their last holder.
   std::unique_ptr<detail::DeviceHold> hold;
@@ -113,6 +114,7 @@ std::unique_ptr<CCamera> CCamera::Open(const CameraOptions& options) {
           "simulated producer is missing)");
     }
     auto chain = std::make_unique<Chain>();
+    chain->bufferMemoryLimit = options.bufferMemoryLimit;
     Search search;
     detail::WalkDevices(
         producers, options.enumerationTimeoutMs,
@@ -195,8 +197,8 @@ bool CCamera::StartAcquisition(std::uint32_t bufferCount) {
     if (!chain_->stream) {
       throw std::runtime_error("the device '" + chain_->description.id + "' has no data stream");
     }
-    chain_->acquisition =
-        CAcquisition::Start(chain_->stream, chain_->device->RemoteFeatureMap(), bufferCount);
+    chain_->acquisition = CAcquisition::Start(chain_->stream, chain_->device->RemoteFeatureMap(),
+                                              bufferCount, chain_->bufferMemoryLimit);
     return chain_->acquisition != nullptr;
   });
 }
