@@ -148,6 +148,22 @@ TEST_F(MultiCameraTest, CamerasGrabAtOnceFromSeveralThreadsWhileTheListIsRead) {
   EXPECT_TRUE(log_->Lines().empty());
 }
 
+TEST_F(MultiCameraTest, ThreadsOpeningAtOnceGetOneDeviceEach) {
+  std::array<std::unique_ptr<kda::CCamera>, 2> cameras;
+  std::vector<std::thread> openers;
+  for (auto& camera : cameras) {
+    openers.emplace_back([this, &camera] {
+      camera = Open();
+      if (camera && camera->StartAcquisition(2) && !Grab(*camera, 10)) camera.reset();
+    });
+  }
+  for (auto& thread : openers) thread.join();
+  ASSERT_TRUE(cameras[0] && cameras[1]);
+  EXPECT_NE(cameras[0]->Description().id, cameras[1]->Description().id);
+  EXPECT_EQ(sim_.CallCount("GCInitLib"), 1u);
+  EXPECT_TRUE(log_->Lines().empty());
+}
+
 TEST_F(MultiCameraTest, OneThreadTakesFromSeveralCamerasInTurn) {
   auto left = Open();
   auto right = Open();
