@@ -58,8 +58,13 @@ struct Search {
 
 // Why no device was taken, naming what the walk met.
 [[noreturn]] void FailNoDevice(const std::optional<std::string>& key, const Search& search) {
+  const std::string wanted = key ? "device '" + *key + "'" : "a device";
+  if (search.others.empty() && search.taken.empty() && !search.unopened.empty()) {
+    throw std::runtime_error("cannot open " + detail::JoinFirst(search.unopened) + " to look for " +
+                             wanted);
+  }
   const std::string unopened =
-      search.unopened.empty() ? "" : "; cannot be opened: " + detail::JoinFirst(search.unopened);
+      search.unopened.empty() ? "" : "; cannot open " + detail::JoinFirst(search.unopened);
   if (!key && !search.taken.empty()) {
     throw std::runtime_error(
         "no free device: every device found is open in this process "
@@ -67,14 +72,12 @@ struct Search {
         detail::JoinFirst(search.taken) + ")" + unopened);
   }
   if (!key) throw std::runtime_error("no device found" + unopened);
-  if (!search.taken.empty()) {
-    throw std::runtime_error("device '" + *key + "' is open in this process already");
-  }
+  if (!search.taken.empty()) throw std::runtime_error(wanted + " is open in this process already");
   if (search.others.empty()) {
-    throw std::runtime_error("device '" + *key + "' not found: no device listed" + unopened);
+    throw std::runtime_error(wanted + " not found: no device listed" + unopened);
   }
-  throw std::runtime_error("device '" + *key +
-                           "' not found; devices: " + detail::JoinFirst(search.others) + unopened);
+  throw std::runtime_error(wanted + " not found; devices: " + detail::JoinFirst(search.others) +
+                           unopened);
 }
 
 }  // namespace
@@ -127,9 +130,9 @@ std::unique_ptr<CCamera> CCamera::Open(const CameraOptions& options) {
             search.taken.push_back(found.device->GetID());
             return false;
           }
-          found.shared->Take(*found.interface, *found.device);
           chain->hold = std::make_unique<detail::DeviceHold>(found.shared, found.interface->GetID(),
                                                              found.device->GetID());
+          found.shared->Take(*found.interface, *found.device);
           chain->description = detail::Describe(found);
           chain->system = found.shared->System();
           chain->interface = found.interface;

@@ -111,8 +111,9 @@ TEST_F(MultiCameraTest, AProducerTheHostHoldsItselfIsNamedWithItsRefusal) {
   EXPECT_NE(lines[0].find(std::to_string(GenTL::GC_ERR_RESOURCE_IN_USE)), std::string::npos)
       << lines[0];
   EXPECT_NE(lines[0].find("GCInitLib"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find(std::string("no device found; cannot be opened: ") + KDSIM_PRODUCER_PATH),
-            std::string::npos)
+  EXPECT_NE(
+      lines[1].find(std::string("cannot open ") + KDSIM_PRODUCER_PATH + " to look for a device"),
+      std::string::npos)
       << lines[1];
 }
 
