@@ -67,8 +67,7 @@ struct Search {
       search.unopened.empty() ? "" : "; cannot open " + detail::JoinFirst(search.unopened);
   if (!key && !search.taken.empty()) {
     throw std::runtime_error(
-        "no free device: every device found is open in this process "
-        "already (" +
+        "no free device: every device found is open in this process already (" +
         detail::JoinFirst(search.taken) + ")" + unopened);
   }
   if (!key) throw std::runtime_error("no device found" + unopened);

@@ -36,8 +36,8 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
         // A chunk port reads the attached buffer, never the module's port.
         if (IsChunkPort(*node)) continue;
         // Listed before it is connected, so that no connected adapter can be lost.
-        state->adapters.push_back(std::make_unique<detail::CTransportLayer>(
-            state->portHandle, state->library, state->session));
+        state->adapters.push_back(
+            std::make_unique<detail::CTransportLayer>(state->portHandle, state->library));
         // A port node whose display name is not its name stays unconnected, unreported.
         state->nodeMap._Connect(state->adapters.back().get(), node->GetDisplayName());
       } else if (feature->FeatureType() != CFeatureTypeInfo::INVALID) {

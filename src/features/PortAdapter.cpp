@@ -5,9 +5,8 @@
 
 namespace KdGenericDeviceAccess::detail {
 
-CTransportLayer::CTransportLayer(void* portHandle, LibraryShare library,
-                                 SessionShare session) noexcept
-    : portHandle_(portHandle), library_(std::move(library)), session_(std::move(session)) {
+CTransportLayer::CTransportLayer(void* portHandle, LibraryShare library) noexcept
+    : portHandle_(portHandle), library_(std::move(library)) {
   RunOperation("CTransportLayer ctor", [&] {
     read_ = ResolveEntryPoint<GenTL::PGCReadPort>(library_, "GCReadPort");
     if (!read_) {
@@ -24,12 +23,10 @@ namespace {
 // One port call: a non-zero result is reported and raised as CTransportException(operation);
 // any other failure is reported under the context and raised again. A missing entry point was
 // reported at construction and raises without a further line.
-// A closed module raises the text naming it, for the operation that caused the access to report.
 template <class EntryPoint, class Buffer>
 void CallPort(EntryPoint entryPoint, const char* entryName, std::string_view context,
-              const char* operation, const SessionShare& session, void* portHandle, Buffer buffer,
-              std::int64_t address, std::int64_t length) {
-  if (session) session->RequireOpen();
+              const char* operation, void* portHandle, Buffer buffer, std::int64_t address,
+              std::int64_t length) {
   if (!entryPoint) throw CTransportException(operation);
   try {
     std::size_t size = static_cast<std::size_t>(length);
@@ -52,14 +49,14 @@ void CallPort(EntryPoint entryPoint, const char* entryName, std::string_view con
 // A failed read raises: the buffer holds no register content, and GenApi must neither use nor
 // cache it.
 void CTransportLayer::Read(void* buffer, std::int64_t address, std::int64_t length) {
-  CallPort(read_, "GCReadPort", "CTransportLayer Read", "Read", session_, portHandle_, buffer,
-           address, length);
+  CallPort(read_, "GCReadPort", "CTransportLayer Read", "Read", portHandle_, buffer, address,
+           length);
 }
 
 // Without the entry point nothing is written, and GenApi must not take the value as stored.
 void CTransportLayer::Write(const void* buffer, std::int64_t address, std::int64_t length) {
-  CallPort(write_, "GCWritePort", "CTransportLayer Write", "Write", session_, portHandle_, buffer,
-           address, length);
+  CallPort(write_, "GCWritePort", "CTransportLayer Write", "Write", portHandle_, buffer, address,
+           length);
 }
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include <GenTL/GenTL.h>
-#include "frame/ModuleSession.h"
 #include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {
@@ -14,9 +13,8 @@ namespace KdGenericDeviceAccess::detail {
 class CTransportLayer final : public GenApi::IPort {
  public:
   // Resolves GCReadPort and GCWritePort once; never raises. Keeps the producer library loaded
-  // for as long as the adapter exists. Once `session` (when given) has ended, no access
-  // reaches the producer: the port handle is gone there.
-  CTransportLayer(void* portHandle, LibraryShare library, SessionShare session = nullptr) noexcept;
+  // for as long as the adapter exists.
+  CTransportLayer(void* portHandle, LibraryShare library) noexcept;
 
   // One GCReadPort call into GenApi's buffer; a failure is logged and raised
   // (CTransportException "Read").
@@ -28,7 +26,6 @@ class CTransportLayer final : public GenApi::IPort {
  private:
   void* const portHandle_;
   const LibraryShare library_;
-  const SessionShare session_;
   GenTL::PGCReadPort read_ = nullptr;
   GenTL::PGCWritePort write_ = nullptr;
 };

@@ -4,14 +4,7 @@
 
 namespace KdGenericDeviceAccess::detail {
 
-bool ModuleSession::IsOpen() const noexcept {
-  for (const ModuleSession* session = this; session; session = session->above_.get()) {
-    if (!session->open_.load(std::memory_order_acquire)) return false;
-  }
-  return true;
-}
-
-void ModuleSession::RequireOpen() const {
+void ModuleSession::FailClosed() const {
   for (const ModuleSession* session = this; session; session = session->above_.get()) {
     if (session->open_.load(std::memory_order_acquire)) continue;
     if (session == this)
@@ -19,6 +12,7 @@ void ModuleSession::RequireOpen() const {
     throw std::logic_error(std::string("the ") + session->module_ + " above the " + module_ +
                            " module is closed");
   }
+  throw std::logic_error(std::string("the ") + module_ + " module is closed");
 }
 
 SessionShare SessionSlot::Begin(const char* module, SessionShare above) {

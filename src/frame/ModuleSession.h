@@ -18,12 +18,21 @@ class ModuleSession {
 
   const char* Module() const noexcept { return module_; }
   // Whether this module and every module above it are still open.
-  bool IsOpen() const noexcept;
+  bool IsOpen() const noexcept {
+    for (const ModuleSession* session = this; session; session = session->above_.get()) {
+      if (!session->open_.load(std::memory_order_acquire)) return false;
+    }
+    return true;
+  }
   // Raises std::logic_error naming the closed module unless IsOpen().
-  void RequireOpen() const;
+  void RequireOpen() const {
+    if (!IsOpen()) FailClosed();
+  }
   void End() noexcept { open_.store(false, std::memory_order_release); }
 
  private:
+  [[noreturn]] void FailClosed() const;
+
   const char* const module_;
   const std::shared_ptr<const ModuleSession> above_;
   std::atomic<bool> open_{true};
