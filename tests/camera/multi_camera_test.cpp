@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,18 @@ TEST_F(MultiCameraTest, CamerasOfOneProducerShareItsSystemUntilTheLastCloses) {
   // Nothing is held now: the next camera opens the producer afresh.
   ASSERT_TRUE(Open());
   EXPECT_EQ(sim_.CallCount("GCInitLib"), 2u);
+}
+
+TEST_F(MultiCameraTest, AnotherSpellingOfTheProducerPathIsTheSameProducer) {
+  auto first = Open();
+  const std::filesystem::path path = KDSIM_PRODUCER_PATH;
+  kda::CameraOptions options;
+  options.producer = (path.parent_path() / "." / path.filename()).string();
+  auto second = kda::CCamera::Open(options);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->System(), second->System());
+  EXPECT_EQ(second->Description().producer, *options.producer) << "named as the host named it";
+  EXPECT_EQ(sim_.CallCount("GCInitLib"), 1u);
 }
 
 TEST_F(MultiCameraTest, FailuresNameTheirCause) {
