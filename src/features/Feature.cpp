@@ -56,6 +56,15 @@ auto Typed(const FeatureState& state, CFeatureTypeInfo kind, std::string_view co
   });
 }
 
+// A typed operation on the node's own structure (its entries, its symbolic name), which
+// reaches no register: it works also once the module is closed.
+template <typename Body>
+auto TypedNode(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
+               Body&& body) noexcept -> std::invoke_result_t<Body&> {
+  if (state.type != kind) return {};
+  return RunOperation(context, body);
+}
+
 // The same for a limit, whose neutral result is the extreme the limit cannot pass.
 template <typename Result, typename Body>
 Result TypedLimit(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
@@ -317,7 +326,7 @@ bool CFeature::SetEnumerationValue(const std::optional<std::string>& value) {
 }
 
 std::optional<FeatureList> CFeature::GetEnumerationNodes() {
-  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes", [&] {
+  return TypedNode(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes", [&] {
     GenApi::NodeList_t entries;
     state_->enumeration->GetEntries(entries);
     return FeaturesOfNodes(*state_, entries);
@@ -325,8 +334,8 @@ std::optional<FeatureList> CFeature::GetEnumerationNodes() {
 }
 
 std::optional<std::string> CFeature::GetEnumEntryName() {
-  return Typed(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryName",
-               [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
+  return TypedNode(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryName",
+                   [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
 }
 
 bool CFeature::ExecuteCommand() {
