@@ -12,6 +12,10 @@ namespace detail {
 struct AcquisitionShared;
 }  // namespace detail
 
+/// The most buffer memory an acquisition announces unless the host allows more: a buffer set
+/// larger than its limit is refused before any buffer is announced.
+inline constexpr std::uint64_t kDefaultBufferMemoryLimit = std::uint64_t{4} << 30;  // 4 GiB
+
 /// One filled buffer taken from an acquisition. Releasing the frame (Release, or its
 /// destruction) queues the buffer again for the producer; once the acquisition has stopped,
 /// releasing does nothing. The buffer's memory is valid until the frame is released or the
@@ -53,6 +57,18 @@ class KDGA_API CAcquisition final {
   static std::unique_ptr<CAcquisition> Start(const std::shared_ptr<CDataStream>& stream,
                                              const std::shared_ptr<CFeatureMap>& remote,
                                              std::uint32_t bufferCount = 4);
+  /// The same with the host's limit on the buffer set's memory (bufferCount x payload size);
+  /// nullptr and one log line, before anything is announced, when the set would be larger.
+  static std::unique_ptr<CAcquisition> Start(const std::shared_ptr<CDataStream>& stream,
+                                             const std::shared_ptr<CFeatureMap>& remote,
+                                             std::uint32_t bufferCount,
+                                             std::uint64_t bufferMemoryLimit);
+  /// The memory Start would announce for `bufferCount` buffers: the count raised to the
+  /// stream's minimum, times the payload size (the largest value when that overflows); 0 and
+  /// one log line when the payload size cannot be told.
+  static std::uint64_t BufferMemory(const std::shared_ptr<CDataStream>& stream,
+                                    const std::shared_ptr<CFeatureMap>& remote,
+                                    std::uint32_t bufferCount);
   ~CAcquisition();
   CAcquisition(const CAcquisition&) = delete;
   CAcquisition& operator=(const CAcquisition&) = delete;

@@ -17,6 +17,11 @@ class KDGA_API CFeatureMap {
   /// Library-internal: builds the whole map over the module's port before it returns.
   CFeatureMap(detail::LibraryKey, void* portHandle,
               std::shared_ptr<detail::ProducerLibrary> library, StringMapping xmlTransformation);
+  /// Library-internal: the same for a module's open period; once `session` has ended, the
+  /// features give their neutral result without reaching the producer.
+  CFeatureMap(detail::LibraryKey, void* portHandle,
+              std::shared_ptr<detail::ProducerLibrary> library, StringMapping xmlTransformation,
+              std::shared_ptr<const detail::ModuleSession> session);
   ~CFeatureMap();
   CFeatureMap(const CFeatureMap&) = delete;
   CFeatureMap& operator=(const CFeatureMap&) = delete;

@@ -60,6 +60,7 @@ class LibraryKey {
 };
 
 class ProducerLibrary;
+class ModuleSession;
 struct SystemState;
 struct InterfaceState;
 struct DeviceState;

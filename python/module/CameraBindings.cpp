@@ -1,7 +1,9 @@
 // kdga.Camera, kdga.open_camera, kdga.devices and kdga.producers.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <pybind11/stl.h>
 
@@ -35,16 +37,41 @@ std::uint64_t TimeoutMs(const std::optional<double>& seconds) {
   return static_cast<std::uint64_t>(std::ceil(*seconds * 1000.0));
 }
 
+// Cameras closed while frames still held their buffers: their devices stay open until then.
+std::vector<std::weak_ptr<CameraState>>& ClosingCameras() {
+  static std::vector<std::weak_ptr<CameraState>> cameras;
+  auto stillOpen = [](const auto& weak) {
+    const auto camera = weak.lock();
+    return camera && camera->camera;
+  };
+  cameras.erase(std::partition(cameras.begin(), cameras.end(), stillOpen), cameras.end());
+  return cameras;
+}
+
+// Names the closed cameras whose frames still hold their devices, for a failed open.
+std::string HeldDevicesNote() {
+  std::string note;
+  for (const auto& weak : ClosingCameras()) {
+    const auto camera = weak.lock();
+    note += "; the closed camera '" + camera->camera->Description().id + "' stays open while " +
+            std::to_string(camera->heldFrames) +
+            " of its frames (or their arrays) hold buffers: release them";
+  }
+  return note;
+}
+
 CameraPtr OpenCamera(const std::optional<std::string>& device,
-                     const std::optional<std::string>& producer, double enumerationTimeout) {
+                     const std::optional<std::string>& producer, double enumerationTimeout,
+                     std::uint64_t bufferMemoryLimit) {
   kda::CameraOptions options;
   options.device = device;
   options.producer = producer;
   options.enumerationTimeoutMs = TimeoutMs(enumerationTimeout);
+  options.bufferMemoryLimit = bufferMemoryLimit;
   OperationScope scope;
   auto state = std::make_shared<CameraState>();
   state->camera = kda::CCamera::Open(options);
-  if (!state->camera) scope.Raise("cannot open the camera");
+  if (!state->camera) scope.Raise("cannot open the camera" + HeldDevicesNote());
   return state;
 }
 
@@ -70,6 +97,7 @@ void Close(const CameraPtr& state) {
   state->closed = true;
   state->stopPending = state->camera && state->camera->Acquisition();
   state->Settle();
+  if (state->camera) ClosingCameras().push_back(state);
 }
 
 // The next frame, or nullptr when none came in time. The GIL is released while waiting.
@@ -219,8 +247,11 @@ void RegisterCamera(py::module_& module) {
 
   module.def("open_camera", &OpenCamera, py::arg("device") = py::none(),
              py::arg("producer") = py::none(), py::arg("enumeration_timeout") = 0.5,
-             "opens a camera by ID, serial number or user name (the first without one) of the "
-             "producer given, else of those on GENICAM_GENTL64_PATH, else of the simulated one");
+             py::arg("buffer_memory_limit") = kda::kDefaultBufferMemoryLimit,
+             "opens a camera by ID, serial number or user name (the first device not open "
+             "already without one) of the producer given, else of those on "
+             "GENICAM_GENTL64_PATH, else of the simulated one; its acquisitions refuse buffers "
+             "taking more than buffer_memory_limit bytes in all");
   module.def(
       "devices",
       [](const std::optional<std::string>& producer, double timeout) {

@@ -28,10 +28,17 @@ class ThreadLines final : public KdGenericDeviceAccess::ILogQueue {
 PyObject* errorType = nullptr;
 PyObject* timeoutType = nullptr;
 
+// The text names the first lines only: an operation over thousands of broken producers writes
+// a line for each. `log` keeps them all.
+constexpr std::size_t kLinesInText = 20;
+
 [[noreturn]] void Raise(PyObject* type, const std::string& what,
                         const std::vector<std::string>& lines) {
   std::string message = what;
-  for (const auto& line : lines) message += "\n  " + line;
+  for (std::size_t i = 0; i < lines.size() && i < kLinesInText; ++i) message += "\n  " + lines[i];
+  if (lines.size() > kLinesInText) {
+    message += "\n  and " + std::to_string(lines.size() - kLinesInText) + " more lines (in .log)";
+  }
   py::object error = py::reinterpret_borrow<py::object>(type)(message);
   py::list log;
   for (const auto& line : lines) log.append(line);

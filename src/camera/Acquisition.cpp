@@ -29,7 +29,7 @@ std::shared_ptr<CFeature> WritableRemote(const std::shared_ptr<CFeatureMap>& rem
 }
 
 // The stream's own payload size when it defines one, else the remote device's PayloadSize.
-std::uint64_t PayloadSize(CDataStream& stream, const std::shared_ptr<CFeatureMap>& remote) {
+std::uint64_t PayloadSizeOf(CDataStream& stream, const std::shared_ptr<CFeatureMap>& remote) {
   const std::uint64_t streamSize = stream.GetPayloadSize();
   if (stream.GetDefinesPayloadSize() && streamSize > 0) return streamSize;
   auto feature = remote ? remote->Find("PayloadSize") : nullptr;
@@ -42,6 +42,16 @@ std::uint64_t PayloadSize(CDataStream& stream, const std::shared_ptr<CFeatureMap
       "cannot tell the payload size: neither the stream nor the remote device reports one");
 }
 
+// The buffers Start announces: at least one, and at least the stream's minimum.
+std::uint64_t BufferSetCount(CDataStream& stream, std::uint32_t bufferCount) {
+  return std::max<std::uint64_t>({bufferCount, stream.GetMinimumBufferCount(), std::uint64_t{1}});
+}
+
+std::uint64_t BufferSetBytes(std::uint64_t count, std::uint64_t payloadSize) {
+  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  return count > most / payloadSize ? most : count * payloadSize;
+}
+
 // Runs the undo steps in reverse order; true when every one succeeded.
 bool RunTeardown(AcquisitionShared& shared) {
   bool ok = true;
@@ -51,15 +61,20 @@ bool RunTeardown(AcquisitionShared& shared) {
 }
 
 void SetUp(AcquisitionShared& shared, const std::shared_ptr<CFeatureMap>& remote,
-           std::uint32_t bufferCount) {
+           std::uint32_t bufferCount, std::uint64_t bufferMemoryLimit) {
   CDataStream& stream = *shared.stream;
-  shared.payloadSize = PayloadSize(stream, remote);
+  shared.payloadSize = PayloadSizeOf(stream, remote);
   if (shared.payloadSize > std::numeric_limits<std::uint32_t>::max()) {
     throw std::runtime_error("the payload size " + std::to_string(shared.payloadSize) +
                              " is larger than a buffer can be");
   }
-  const auto count =
-      std::max<std::uint64_t>({bufferCount, stream.GetMinimumBufferCount(), std::uint64_t{1}});
+  const std::uint64_t count = BufferSetCount(stream, bufferCount);
+  // Refused before anything is announced: the producer allocates the whole set at once.
+  if (BufferSetBytes(count, shared.payloadSize) > bufferMemoryLimit) {
+    throw std::runtime_error(
+        std::to_string(count) + " buffers of " + std::to_string(shared.payloadSize) +
+        " bytes exceed the buffer memory limit of " + std::to_string(bufferMemoryLimit) + " bytes");
+  }
 
   // Each failing call below has written its own line.
   shared.event = CEventManager::RegisterEvent(shared.stream, EventType::kNewBuffer);
@@ -105,6 +120,13 @@ void SetUp(AcquisitionShared& shared, const std::shared_ptr<CFeatureMap>& remote
 std::unique_ptr<CAcquisition> CAcquisition::Start(const std::shared_ptr<CDataStream>& stream,
                                                   const std::shared_ptr<CFeatureMap>& remote,
                                                   std::uint32_t bufferCount) {
+  return Start(stream, remote, bufferCount, kDefaultBufferMemoryLimit);
+}
+
+std::unique_ptr<CAcquisition> CAcquisition::Start(const std::shared_ptr<CDataStream>& stream,
+                                                  const std::shared_ptr<CFeatureMap>& remote,
+                                                  std::uint32_t bufferCount,
+                                                  std::uint64_t bufferMemoryLimit) {
   static constexpr std::string_view kContext = "CAcquisition Start";
   std::shared_ptr<AcquisitionShared> shared;
   return detail::RunOperation(
@@ -114,7 +136,7 @@ std::unique_ptr<CAcquisition> CAcquisition::Start(const std::shared_ptr<CDataStr
         shared = std::make_shared<AcquisitionShared>();
         shared->stream = stream;
         try {
-          SetUp(*shared, remote, bufferCount);
+          SetUp(*shared, remote, bufferCount, bufferMemoryLimit);
         } catch (...) {
           RunTeardown(*shared);
           throw;
@@ -123,6 +145,15 @@ std::unique_ptr<CAcquisition> CAcquisition::Start(const std::shared_ptr<CDataStr
         return std::make_unique<CAcquisition>(detail::InternalAccess::Key(), shared);
       },
       [] {});
+}
+
+std::uint64_t CAcquisition::BufferMemory(const std::shared_ptr<CDataStream>& stream,
+                                         const std::shared_ptr<CFeatureMap>& remote,
+                                         std::uint32_t bufferCount) {
+  return detail::RunOperation("CAcquisition BufferMemory", [&] {
+    if (!stream) throw std::invalid_argument("no data stream given");
+    return BufferSetBytes(BufferSetCount(*stream, bufferCount), PayloadSizeOf(*stream, remote));
+  });
 }
 
 CAcquisition::CAcquisition(detail::LibraryKey, std::shared_ptr<AcquisitionShared> shared) noexcept

@@ -9,6 +9,8 @@
 #include "KdGenericDeviceAccess/ProducerDiscovery.h"
 #include "KdGenericDeviceAccess/System.h"
 #include "camera/DeviceWalk.h"
+#include "camera/SharedProducer.h"
+#include "camera/TextList.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
@@ -16,6 +18,10 @@ namespace KdGenericDeviceAccess {
 
 struct CCamera::Chain {
   DeviceDescription description;
+  std::uint64_t bufferMemoryLimit = kDefaultBufferMemoryLimit;
+  // Declared first, so that it goes last: the device is given back once closed, and the
+  // shared system and interface close with their last holder.
+  std::unique_ptr<detail::DeviceHold> hold;
   std::shared_ptr<CSystem> system;
   std::shared_ptr<CInterface> interface;
   std::shared_ptr<CDevice> device;
@@ -27,18 +33,10 @@ struct CCamera::Chain {
     acquisition.reset();
     if (stream) stream->Close();
     if (device) device->Close();
-    if (interface) interface->Close();
-    if (system) system->Close();
   }
 };
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& texts) {
-  std::string joined;
-  for (const auto& text : texts) joined += (joined.empty() ? "" : ", ") + text;
-  return joined;
-}
 
 void OpenDevice(CDevice& device, const std::vector<std::int32_t>& modes) {
   std::int32_t error = 0;
@@ -47,8 +45,38 @@ void OpenDevice(CDevice& device, const std::vector<std::int32_t>& modes) {
     // Open may fail after the producer opened the device (a missing remote port, say).
     device.Close();
   }
-  throw std::runtime_error("cannot open the device '" + device.GetID() + "' (GenTL error " +
-                           std::to_string(error) + ")");
+  throw std::runtime_error("the producer refused to open the device '" + device.GetID() +
+                           "' (GenTL error " + std::to_string(error) + ")");
+}
+
+// What a walk for the camera met besides the device it took.
+struct Search {
+  std::vector<std::string> others;    // devices that are not the one named
+  std::vector<std::string> taken;     // devices open in this process already
+  std::vector<std::string> unopened;  // producers and interfaces that could not be opened
+};
+
+// Why no device was taken, naming what the walk met.
+[[noreturn]] void FailNoDevice(const std::optional<std::string>& key, const Search& search) {
+  const std::string wanted = key ? "device '" + *key + "'" : "a device";
+  if (search.others.empty() && search.taken.empty() && !search.unopened.empty()) {
+    throw std::runtime_error("cannot open " + detail::JoinFirst(search.unopened) + " to look for " +
+                             wanted);
+  }
+  const std::string unopened =
+      search.unopened.empty() ? "" : "; cannot open " + detail::JoinFirst(search.unopened);
+  if (!key && !search.taken.empty()) {
+    throw std::runtime_error(
+        "no free device: every device found is open in this process already (" +
+        detail::JoinFirst(search.taken) + ")" + unopened);
+  }
+  if (!key) throw std::runtime_error("no device found" + unopened);
+  if (!search.taken.empty()) throw std::runtime_error(wanted + " is open in this process already");
+  if (search.others.empty()) {
+    throw std::runtime_error(wanted + " not found: no device listed" + unopened);
+  }
+  throw std::runtime_error(wanted + " not found; devices: " + detail::JoinFirst(search.others) +
+                           unopened);
 }
 
 }  // namespace
@@ -67,11 +95,14 @@ std::vector<DeviceDescription> CCamera::ListDevices(const std::optional<std::str
                                                     std::uint64_t enumerationTimeoutMs) {
   return detail::RunOperation("CCamera ListDevices", [&] {
     std::vector<DeviceDescription> devices;
-    detail::WalkDevices(CProducerDiscovery::Producers(producer), enumerationTimeoutMs,
-                        [&](detail::WalkedDevice& found) {
-                          devices.push_back(detail::Describe(found));
-                          return false;
-                        });
+    std::vector<std::string> unopened;  // each Open wrote its own line
+    detail::WalkDevices(
+        CProducerDiscovery::Producers(producer), enumerationTimeoutMs,
+        [&](detail::WalkedDevice& found) {
+          devices.push_back(detail::Describe(found));
+          return false;
+        },
+        unopened);
     return devices;
   });
 }
@@ -85,27 +116,30 @@ std::unique_ptr<CCamera> CCamera::Open(const CameraOptions& options) {
           "simulated producer is missing)");
     }
     auto chain = std::make_unique<Chain>();
-    std::vector<std::string> seen;
-    detail::WalkDevices(producers, options.enumerationTimeoutMs, [&](detail::WalkedDevice& found) {
-      if (options.device && !DeviceMatches(*found.device, *options.device)) {
-        seen.push_back(found.device->GetID());
-        return false;
-      }
-      chain->description = detail::Describe(found);
-      chain->system = found.system;
-      chain->interface = found.interface;
-      chain->device = found.device;
-      found.keepOpen = true;
-      return true;
-    });
-    if (!chain->device) {
-      if (!options.device) throw std::runtime_error("no device found");
-      if (seen.empty()) {
-        throw std::runtime_error("device '" + *options.device + "' not found: no device listed");
-      }
-      throw std::runtime_error("device '" + *options.device +
-                               "' not found; devices: " + Joined(seen));
-    }
+    chain->bufferMemoryLimit = options.bufferMemoryLimit;
+    Search search;
+    detail::WalkDevices(
+        producers, options.enumerationTimeoutMs,
+        [&](detail::WalkedDevice& found) {
+          if (options.device && !DeviceMatches(*found.device, *options.device)) {
+            search.others.push_back(found.device->GetID());
+            return false;
+          }
+          if (found.shared->IsTaken(*found.interface, *found.device)) {
+            search.taken.push_back(found.device->GetID());
+            return false;
+          }
+          chain->hold = std::make_unique<detail::DeviceHold>(found.shared, found.interface->GetID(),
+                                                             found.device->GetID());
+          found.shared->Take(*found.interface, *found.device);
+          chain->description = detail::Describe(found);
+          chain->system = found.shared->System();
+          chain->interface = found.interface;
+          chain->device = found.device;
+          return true;
+        },
+        search.unopened);
+    if (!chain->device) FailNoDevice(options.device, search);
     try {
       OpenDevice(*chain->device, options.accessModes);
     } catch (...) {
@@ -165,8 +199,8 @@ bool CCamera::StartAcquisition(std::uint32_t bufferCount) {
     if (!chain_->stream) {
       throw std::runtime_error("the device '" + chain_->description.id + "' has no data stream");
     }
-    chain_->acquisition =
-        CAcquisition::Start(chain_->stream, chain_->device->RemoteFeatureMap(), bufferCount);
+    chain_->acquisition = CAcquisition::Start(chain_->stream, chain_->device->RemoteFeatureMap(),
+                                              bufferCount, chain_->bufferMemoryLimit);
     return chain_->acquisition != nullptr;
   });
 }

@@ -2,45 +2,28 @@
 
 #include "KdGenericDeviceAccess/Device.h"
 #include "KdGenericDeviceAccess/Interface.h"
-#include "KdGenericDeviceAccess/System.h"
 
 namespace KdGenericDeviceAccess::detail {
-namespace {
-
-// Walks one producer's interfaces; true when the visitor is done.
-bool WalkSystem(WalkedDevice& found, std::uint64_t timeoutMs,
-                const std::function<bool(WalkedDevice&)>& visit) {
-  found.system->UpdateInterfaces(timeoutMs);
-  const auto interfaces = found.system->Interfaces();
-  if (!interfaces) return false;
-  for (const auto& interface : *interfaces) {
-    if (!interface->Open()) continue;
-    found.interface = interface;
-    bool done = false;
-    if (interface->UpdateDevices(timeoutMs)) {
-      for (const auto& device : interface->Devices()) {
-        found.device = device;
-        if ((done = visit(found))) break;
-      }
-    }
-    if (done && found.keepOpen) return true;
-    interface->Close();
-    if (done) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void WalkDevices(const std::vector<std::string>& producers, std::uint64_t timeoutMs,
-                 const std::function<bool(WalkedDevice&)>& visit) {
+                 const std::function<bool(WalkedDevice&)>& visit,
+                 std::vector<std::string>& unopened) {
   for (const auto& producer : producers) {
     WalkedDevice found;
     found.producer = producer;
-    found.system = std::make_shared<CSystem>(producer);
-    if (!found.system->Open()) continue;
-    const bool done = WalkSystem(found, timeoutMs, visit);
-    if (!(done && found.keepOpen)) found.system->Close();
+    found.shared = SharedProducer::Acquire(producer);
+    if (!found.shared) {
+      unopened.push_back(producer);
+      continue;
+    }
+    const bool done = found.shared->Walk(
+        timeoutMs,
+        [&](const std::shared_ptr<CInterface>& interface, const std::shared_ptr<CDevice>& device) {
+          found.interface = interface;
+          found.device = device;
+          return visit(found);
+        },
+        unopened);
     if (done) return;
   }
 }

@@ -9,23 +9,25 @@
 
 #include "KdGenericDeviceAccess/Camera.h"
 #include "KdGenericDeviceAccess/Types.h"
+#include "camera/SharedProducer.h"
 
 namespace KdGenericDeviceAccess::detail {
 
 struct WalkedDevice {
   std::string producer;
-  std::shared_ptr<CSystem> system;
+  std::shared_ptr<SharedProducer> shared;
   std::shared_ptr<CInterface> interface;
   std::shared_ptr<CDevice> device;
-  // Set by the visitor to leave this device's system and interface open after the walk.
-  bool keepOpen = false;
 };
 
-// Loads each producer in turn, opens its interfaces and calls `visit` for every device until
-// it returns true. Producers and interfaces that cannot be opened are skipped (their calls
-// write their own lines); everything opened is closed again unless the visitor kept it.
+// Holds each producer in turn (opening it unless this process has it open) and calls `visit`
+// for every device until it returns true; `visit` runs inside the producer's walk, so it may
+// take the device (SharedProducer::Take). Producers and interfaces that cannot be opened are
+// skipped (their Open wrote why) and named in `unopened`. Whatever only the walk held is
+// closed again afterwards.
 void WalkDevices(const std::vector<std::string>& producers, std::uint64_t timeoutMs,
-                 const std::function<bool(WalkedDevice&)>& visit);
+                 const std::function<bool(WalkedDevice&)>& visit,
+                 std::vector<std::string>& unopened);
 
 DeviceDescription Describe(WalkedDevice& found);
 

@@ -44,10 +44,23 @@ constexpr FeatureKind kFeatureKinds[] = {
 };
 
 // A typed operation: a feature of another kind gives the neutral result (false, 0, no text,
-// no object) at once, without a line; so does a caught failure, after its line.
+// no object) at once, without a line; so does a caught failure, after its line, and a feature
+// of a closed module, whose line says so.
 template <typename Body>
 auto Typed(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
            Body&& body) noexcept -> std::invoke_result_t<Body&> {
+  if (state.type != kind) return {};
+  return RunOperation(context, [&] {
+    detail::RequireModuleOpen(state.map);
+    return body();
+  });
+}
+
+// A typed operation on the node's own structure (its entries, its symbolic name), which
+// reaches no register: it works also once the module is closed.
+template <typename Body>
+auto TypedNode(const FeatureState& state, CFeatureTypeInfo kind, std::string_view context,
+               Body&& body) noexcept -> std::invoke_result_t<Body&> {
   if (state.type != kind) return {};
   return RunOperation(context, body);
 }
@@ -58,7 +71,10 @@ Result TypedLimit(const FeatureState& state, CFeatureTypeInfo kind, std::string_
                   Result neutral, Body&& body) noexcept {
   if (state.type != kind) return neutral;
   Result result = neutral;
-  RunOperation(context, [&] { result = body(); });  // stays neutral when the body fails
+  RunOperation(context, [&] {
+    detail::RequireModuleOpen(state.map);
+    result = body();
+  });  // stays neutral when the body fails
   return result;
 }
 
@@ -74,8 +90,10 @@ std::string PropertyValue(const FeatureState& state, const char* name) {
   return value;
 }
 
+// The access mode may depend on register values, so it is asked only of an open module.
 bool AccessModeIsOneOf(const FeatureState& state,
                        std::initializer_list<GenApi::EAccessMode> modes) {
+  detail::RequireModuleOpen(state.map);
   const GenApi::EAccessMode mode = Node(state)->GetAccessMode();
   for (const GenApi::EAccessMode candidate : modes) {
     if (mode == candidate) return true;
@@ -308,7 +326,7 @@ bool CFeature::SetEnumerationValue(const std::optional<std::string>& value) {
 }
 
 std::optional<FeatureList> CFeature::GetEnumerationNodes() {
-  return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes", [&] {
+  return TypedNode(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationNodes", [&] {
     GenApi::NodeList_t entries;
     state_->enumeration->GetEntries(entries);
     return FeaturesOfNodes(*state_, entries);
@@ -316,8 +334,8 @@ std::optional<FeatureList> CFeature::GetEnumerationNodes() {
 }
 
 std::optional<std::string> CFeature::GetEnumEntryName() {
-  return Typed(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryName",
-               [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
+  return TypedNode(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryName",
+                   [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
 }
 
 bool CFeature::ExecuteCommand() {

@@ -54,10 +54,16 @@ void CreateNodes(const std::shared_ptr<detail::FeatureMapState>& state, FeatureL
 
 }  // namespace
 
-CFeatureMap::CFeatureMap(detail::LibraryKey, void* portHandle,
+CFeatureMap::CFeatureMap(detail::LibraryKey key, void* portHandle,
                          std::shared_ptr<detail::ProducerLibrary> library,
                          StringMapping xmlTransformation)
-    : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library))) {
+    : CFeatureMap(key, portHandle, std::move(library), std::move(xmlTransformation), nullptr) {}
+
+CFeatureMap::CFeatureMap(detail::LibraryKey, void* portHandle,
+                         std::shared_ptr<detail::ProducerLibrary> library,
+                         StringMapping xmlTransformation, detail::SessionShare session)
+    : state_(std::make_shared<detail::FeatureMapState>(portHandle, std::move(library),
+                                                       std::move(session))) {
   if (detail::ReadXMLDescription(*state_, xmlTransformation)) CreateNodes(state_, features_);
 }
 

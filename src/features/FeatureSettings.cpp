@@ -37,17 +37,19 @@ CSettingsResult ResultOf(const GenApi::SettingsReport& report) {
   return result;
 }
 
-// A map whose description could not be loaded has no features to save or load.
-GenApi::INodeMap& LoadedMap(const detail::FeatureMapState& state) {
-  if (!state.nodeMap._IsLoaded()) throw std::runtime_error("the feature map has no description");
-  return *state.nodeMap._GetNodeMap();
+// A map whose description could not be loaded has no features to save or load, nor has one
+// whose module is closed.
+GenApi::INodeMap& LoadedMap(const std::shared_ptr<detail::FeatureMapState>& state) {
+  if (!state->nodeMap._IsLoaded()) throw std::runtime_error("the feature map has no description");
+  detail::RequireModuleOpen(state);
+  return *state->nodeMap._GetNodeMap();
 }
 
 }  // namespace
 
 CSettingsResult CFeatureMap::SaveSettings(const std::string& path) const {
   return detail::RunOperation("CFeatureMap SaveSettings", [&] {
-    GenApi::INodeMap& map = LoadedMap(*state_);
+    GenApi::INodeMap& map = LoadedMap(state_);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot create the settings file '" + path + "'");
     CSettingsResult result = ResultOf(GenApi::SaveSettings(map, out));
@@ -59,7 +61,7 @@ CSettingsResult CFeatureMap::SaveSettings(const std::string& path) const {
 
 CSettingsResult CFeatureMap::LoadSettings(const std::string& path) {
   return detail::RunOperation("CFeatureMap LoadSettings", [&] {
-    GenApi::INodeMap& map = LoadedMap(*state_);
+    GenApi::INodeMap& map = LoadedMap(state_);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open the settings file '" + path + "'");
     GenApi::SettingsReport report = GenApi::LoadSettings(map, in);

@@ -14,6 +14,7 @@
 #include "FeatureCallbackObject.h"
 #include "KdGenericDeviceAccess/Types.h"
 #include "PortAdapter.h"
+#include "frame/ModuleSession.h"
 #include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {
@@ -21,14 +22,16 @@ namespace KdGenericDeviceAccess::detail {
 // The node map and its port adapters, shared by the feature map and every feature taken from
 // it, so that a feature stays usable after the host has dropped the map.
 struct FeatureMapState {
-  FeatureMapState(void* port, LibraryShare producer)
-      : portHandle(port), library(std::move(producer)) {}
+  FeatureMapState(void* port, LibraryShare producer, SessionShare moduleSession)
+      : portHandle(port), library(std::move(producer)), session(std::move(moduleSession)) {}
   FeatureMapState(const FeatureMapState&) = delete;
   FeatureMapState& operator=(const FeatureMapState&) = delete;
   ~FeatureMapState() { nodeMap._Destroy(); }  // the node map goes before the adapters it calls
 
   void* const portHandle;
   const LibraryShare library;
+  // The open period of the module whose port this is; none for a map of no module.
+  const SessionShare session;
   // Declared before the node map so that they are destroyed after it.
   std::vector<std::unique_ptr<CTransportLayer>> adapters;
   GenApi::CNodeMapRef nodeMap{"Device"};
@@ -47,6 +50,11 @@ struct FeatureSource {
   std::shared_ptr<FeatureMapState> map;
   GenApi::INode* node = nullptr;
 };
+
+// Raises, naming the closed module, once the map's module or one above it is closed.
+inline void RequireModuleOpen(const std::shared_ptr<FeatureMapState>& map) {
+  if (map && map->session) map->session->RequireOpen();
+}
 
 struct FeatureState {
   // Declared first so that the map outlives the node pointers below.

@@ -53,6 +53,7 @@ void ReleaseStream(DataStreamState& stream, std::string_view context) {
     const auto close = RequireEntryPoint<GenTL::PDSClose>(library, "DSClose");
     close.Call(context, handle);
     stream.handle = nullptr;
+    stream.session.End();
   });
 }
 

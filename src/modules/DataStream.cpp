@@ -51,8 +51,9 @@ bool CDataStream::Open(StringMapping xmlTransformation) {
     const LibraryShare library = state_->Library();
     const GenTL::DS_HANDLE stream = detail::OpenChildModule<GenTL::PDevOpenDataStream>(
         library, "DevOpenDataStream", kContext, state_->DeviceHandle(), state_->id, state_->handle);
-    detail::PublishFeatureMap(featureMap_, stream, library, std::move(xmlTransformation),
-                              "DataStream");
+    detail::PublishFeatureMap(
+        featureMap_, stream, library, std::move(xmlTransformation),
+        state_->session.Begin("DataStream", state_->device->session.Current()));
     return true;
   });
 }
@@ -62,6 +63,7 @@ bool CDataStream::Close() {
   detail::DetachChunksBelow(*state_);
   return RunOperation(kContext, [&] {
     detail::CloseChildModule<GenTL::PDSClose>(*state_, "DSClose", kContext, state_->handle);
+    state_->session.End();
     // The producer released the stream's buffers and events with it.
     std::lock_guard<std::mutex> lock(state_->registryMutex);
     state_->announcedBuffers.clear();

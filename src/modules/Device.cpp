@@ -46,11 +46,13 @@ bool CDevice::Open(std::int32_t accessMode, StringMapping xmlTransformation,
     error = openDevice.function(state_->InterfaceHandle(), state_->id.c_str(), accessMode, &device);
     if (error != GenTL::GC_ERR_SUCCESS) detail::FailGenTLError(error, openDevice.name, kContext);
     state_->handle = device;
+    const detail::SessionShare session =
+        state_->session.Begin("Device", state_->interface->session.Current());
 
     EnumerateDataStreams();
 
     std::this_thread::sleep_for(kSettleTime);
-    detail::PublishFeatureMap(featureMap_, device, library, std::move(xmlTransformation), "Device");
+    detail::PublishFeatureMap(featureMap_, device, library, std::move(xmlTransformation), session);
 
     const auto getPort = RequireEntryPoint<GenTL::PDevGetPort>(library, "DevGetPort");
     GenTL::PORT_HANDLE port = nullptr;
@@ -61,7 +63,8 @@ bool CDevice::Open(std::int32_t accessMode, StringMapping xmlTransformation,
 
     std::this_thread::sleep_for(kSettleTime);
     detail::PublishFeatureMap(remoteFeatureMap_, port, library,
-                              std::move(xmlTransformationRemoteDevice), "Remote Device");
+                              std::move(xmlTransformationRemoteDevice),
+                              state_->remoteSession.Begin("Remote Device", session));
     return true;
   });
 }
@@ -96,6 +99,8 @@ bool CDevice::Close() {
     // The producer frees the streams with their device: they are released first.
     detail::CloseStreamsForDevice(dataStreams_, kContext);
     detail::CloseChildModule<GenTL::PDevClose>(*state_, "DevClose", kContext, state_->handle);
+    state_->session.End();
+    state_->remoteSession.End();
     state_->remotePortHandle = nullptr;
     return true;
   });

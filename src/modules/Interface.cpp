@@ -58,8 +58,9 @@ bool CInterface::Open(StringMapping xmlTransformation) {
     // Devices kept in the list reach the producer again through the new handle.
     for (const auto& device : devices_)
       detail::InternalAccess::State(*device)->closedWithInterface = false;
-    detail::PublishFeatureMap(featureMap_, handle, library, std::move(xmlTransformation),
-                              "Interface");
+    detail::PublishFeatureMap(
+        featureMap_, handle, library, std::move(xmlTransformation),
+        state_->session.Begin("Interface", state_->system->session.Current()));
     return true;
   });
 }
@@ -71,6 +72,7 @@ bool CInterface::Close() {
     // The producer frees the devices with their interface: they are closed first.
     detail::CloseDevicesForInterface(devices_);
     detail::CloseChildModule<GenTL::PIFClose>(*state_, "IFClose", kContext, state_->handle);
+    state_->session.End();
     return true;
   });
 }

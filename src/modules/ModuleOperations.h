@@ -10,19 +10,21 @@
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/Types.h"
 #include "frame/InternalAccess.h"
+#include "frame/ModuleSession.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess::detail {
 
-// A new feature map over `port`, published in `slot`; a map without features is a notice
-// naming the module ("System", "Remote Device", ...), not a failure.
+// A new feature map over `port` for the module's open period `session`, published in `slot`;
+// a map without features is a notice naming the module ("System", "Remote Device", ...), not
+// a failure.
 inline void PublishFeatureMap(std::shared_ptr<CFeatureMap>& slot, void* port,
                               const LibraryShare& library, StringMapping xmlTransformation,
-                              std::string_view moduleText) {
+                              const SessionShare& session) {
   const auto featureMap = std::make_shared<CFeatureMap>(InternalAccess::Key(), port, library,
-                                                        std::move(xmlTransformation));
+                                                        std::move(xmlTransformation), session);
   std::atomic_store(&slot, featureMap);
-  if (featureMap->Features().empty()) LogMessage("strErrNoFeaturesDefined", {moduleText});
+  if (featureMap->Features().empty()) LogMessage("strErrNoFeaturesDefined", {session->Module()});
 }
 
 // Opens the child `id` of `parentHandle` with open(parent, id, &handle) and stores the handle

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <GenTL/GenTL.h>
+#include "frame/ModuleSession.h"
 #include "frame/ProducerLibrary.h"
 
 namespace KdGenericDeviceAccess::detail {
@@ -39,6 +40,8 @@ struct SystemState {
   // Whether the interface list was filled from the producer since the last Open: until it
   // is, the update's changed flag is not trusted (producers that never write it exist).
   std::atomic<bool> interfacesFetched{false};
+  // The open period its feature map and its interfaces' sessions belong to.
+  SessionSlot session;
 
  private:
   LibraryShare library_;  // accessed only through the atomic shared_ptr functions
@@ -73,6 +76,7 @@ struct InterfaceState {
   // Set when the system closed under the interface: its handles are gone at the producer, so
   // nothing of it may reach the producer until the system is open again.
   std::atomic<bool> closedWithSystem{false};
+  SessionSlot session;
   const std::shared_ptr<SystemState> system;
 };
 
@@ -102,6 +106,10 @@ struct DeviceState {
   std::atomic<GenTL::PORT_HANDLE> remotePortHandle{nullptr};
   // Set when the interface closed under the device (see InterfaceState::closedWithSystem).
   std::atomic<bool> closedWithInterface{false};
+  // The device module's and the remote device's open periods (the remote port goes with the
+  // device).
+  SessionSlot session;
+  SessionSlot remoteSession;
   const std::shared_ptr<InterfaceState> interface;
 };
 
@@ -133,6 +141,7 @@ struct DataStreamState {
   // Set when the device closed the stream under it: the producer freed the stream with its
   // buffers and events, so nothing of them may reach the producer again.
   std::atomic<bool> closedWithDevice{false};
+  SessionSlot session;
   const std::shared_ptr<DeviceState> device;
   // Where GetFilledBuffer starts its next search: after the previous match, since buffers
   // mostly come back in the order they were queued. Only a hint.

@@ -52,7 +52,7 @@ bool CSystem::Open(StringMapping xmlTransformation) {
     state_->tlHandle = tlHandle;
 
     detail::PublishFeatureMap(featureMap_, tlHandle, library, std::move(xmlTransformation),
-                              "System");
+                              state_->session.Begin("System", nullptr));
     return true;
   });
 }
@@ -70,12 +70,16 @@ bool CSystem::Close() {
           detail::CloseInterfacesForSystem(*interfaces);
         const auto tlClose = RequireEntryPoint<GenTL::PTLClose>(library, "TLClose");
         tlClose.Call(kCallContext, state_->tlHandle.load());
+        state_->session.End();
         const auto closeLib = RequireEntryPoint<GenTL::PGCCloseLib>(library, "GCCloseLib");
         closeLib.Call(kCallContext);
         state_->tlHandle = nullptr;
         return true;
       },
-      [&] { state_->tlHandle = nullptr; });
+      [&] {
+        state_->tlHandle = nullptr;
+        state_->session.End();
+      });
 }
 
 bool CSystem::UpdateInterfaces(std::uint64_t timeout) {

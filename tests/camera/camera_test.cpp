@@ -124,4 +124,43 @@ TEST_F(CameraTest, FailedStartUndoesWhatItDidAndSaysWhy) {
   EXPECT_TRUE(camera->GetFrame(1000));
 }
 
+TEST_F(CameraTest, ABufferSetOverTheMemoryLimitIsRefusedBeforeAnyIsAnnounced) {
+  constexpr std::uint64_t kFrameBytes = 640 * 480;
+  struct Case {
+    std::uint64_t limit;
+    std::uint32_t buffers;
+    bool starts;
+  };
+  const Case cases[] = {
+      {kda::kDefaultBufferMemoryLimit, 100000, false},  // 30 GB by default: refused
+      {kda::kDefaultBufferMemoryLimit, 4, true},
+      {3 * kFrameBytes, 3, true},  // exactly the limit
+      {3 * kFrameBytes, 4, false},
+      {0, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.buffers) + " buffers under " + std::to_string(c.limit));
+    kda::CameraOptions options;
+    options.producer = KDSIM_PRODUCER_PATH;
+    options.bufferMemoryLimit = c.limit;
+    auto camera = kda::CCamera::Open(options);
+    ASSERT_TRUE(camera);
+    sim_.ClearCallLog();
+    log_->Clear();
+    EXPECT_EQ(camera->StartAcquisition(c.buffers), c.starts);
+    if (c.starts) {
+      EXPECT_TRUE(camera->GetFrame(1000));
+      continue;
+    }
+    EXPECT_EQ(sim_.CallCount("DSAllocAndAnnounceBuffer"), 0u);
+    const auto lines = Bodies();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(
+                  std::to_string(c.buffers) + " buffers of " + std::to_string(kFrameBytes) +
+                  " bytes exceed the buffer memory limit of " + std::to_string(c.limit) + " bytes"),
+              std::string::npos)
+        << lines[0];
+  }
+}
+
 }  // namespace

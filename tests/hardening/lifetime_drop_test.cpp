@@ -1,6 +1,7 @@
 // Dropping feature maps, streams and devices while the host still holds what came from them:
 // features keep their node map, buffers and events keep their stream's state, and calls on
-// objects whose module was closed or left its list reach the producer with what they hold.
+// objects whose module left its list reach the producer with what they hold; features of a
+// closed module give their neutral result without reaching it.
 #include "LifetimeFixture.h"
 
 namespace kdga_test {
@@ -10,7 +11,7 @@ TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
   OpenEverything();
   const auto temperature = held_.temperature;
   held_ = {};
-  // A new Open builds new maps; the old one lives on in its feature, over the closed port.
+  // A new Open builds new maps; the old one lives on in its feature, closed with its port.
   ASSERT_TRUE(tree_.device->Close());
   std::int32_t error = -1;
   ASSERT_TRUE(tree_.device->Open(GenTL::DEVICE_ACCESS_CONTROL, {}, {}, error));
@@ -19,8 +20,7 @@ TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
   (void)temperature->GetFloatValue();
   EXPECT_EQ(
       Bodies(),
-      (Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort", "CTransportLayer Read"),
-             CaughtFailureLine("CFeature GetFloatValue", "std::exception")}));
+      (Lines{CaughtFailureLine("CFeature GetFloatValue", "the Remote Device module is closed")}));
   const auto current = Find(tree_.device->RemoteFeatureMap(), "DeviceTemperature");
   ASSERT_NE(current, nullptr);
   EXPECT_GT(current->GetFloatValue(), 0.0);

@@ -1,8 +1,9 @@
 // Destroying the CSystem while the host still holds everything below it: no crash, no call
 // into an unloaded library, and every later call fails the way its path to the producer says.
 // Calls that resolve through the parent chain find no library any more (missing entry point);
-// buffers, events and feature ports keep the library loaded and still reach the producer,
-// which the system closed (GC_ERR_NOT_INITIALIZED).
+// buffers and events keep the library loaded and still reach the producer, which the system
+// closed (GC_ERR_NOT_INITIALIZED); features keep it loaded too, but their modules were closed
+// with the system, so they give their neutral result without a producer call.
 #include <functional>
 #include <thread>
 
@@ -77,8 +78,7 @@ const LaterCall kLaterCalls[] = {
      {GenTLErrorLine(kClosed, "GCUnregisterEvent", "CEventManager UnregisterEvent")}},
     {"FeatureRead",
      [](Tree&, HeldObjects& h) { (void)h.temperature->GetFloatValue(); },
-     {GenTLErrorLine(kClosed, "GCReadPort", "CTransportLayer Read"),
-      CaughtFailureLine("CFeature GetFloatValue", "std::exception")}},
+     {CaughtFailureLine("CFeature GetFloatValue", "the Remote Device module is closed")}},
     // Texts of a node need no port.
     {"EnumerationEntries",
      [](Tree&, HeldObjects& h) {
@@ -111,11 +111,9 @@ TEST_F(LifetimeTest, FeatureWriteAfterSystemDestroyedFailsAndRaisesNothing) {
   OpenEverything();
   tree_.system.reset();
   EXPECT_FALSE(held_.gain->SetFloatValue(3.0));
-  const Lines lines = Bodies();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), GenTLErrorLine(kClosed, "GCWritePort", "CTransportLayer Write"));
-  EXPECT_EQ(lines.back().rfind("Exception in 'CFeature SetFloatValue', error is '", 0), 0u)
-      << lines.back();
+  EXPECT_EQ(
+      Bodies(),
+      (Lines{CaughtFailureLine("CFeature SetFloatValue", "the Remote Device module is closed")}));
 }
 
 // Which held objects keep the producer loaded once the system is gone.
@@ -211,9 +209,9 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
   caller.join();
   // While the system closes, the producer refuses handles it has closed (-1006), then answers
   // as uninitialised (-1002); after that the parent chain finds no library. A refused feature
-  // read is reported by its feature in turn; a module used while the system closes the tree
-  // reports that it was closed with its parent (stream with its device, device with its
-  // interface, interface with its system).
+  // read is reported by its feature in turn, and once the device is closed the feature says
+  // so; a module used while the system closes the tree reports that it was closed with its
+  // parent (stream with its device, device with its interface, interface with its system).
   for (const std::string& line : Bodies()) {
     const bool expected =
         line.rfind("Could not find the procedure", 0) == 0 ||
@@ -221,6 +219,7 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
         line.find("error is 'the device was closed with its interface") != std::string::npos ||
         line.find("error is 'the interface was closed with its system") != std::string::npos ||
         line == CaughtFailureLine("CFeature GetFloatValue", "std::exception") ||
+        line == CaughtFailureLine("CFeature GetFloatValue", "the Remote Device module is closed") ||
         line.rfind("Error '-1006' after execution", 0) == 0 ||
         line.rfind("Error '-1002' after execution", 0) == 0;
     EXPECT_TRUE(expected) << line;

@@ -220,3 +220,15 @@ TEST(Grab, ChunksReportEachFramesOwnValues) {
   EXPECT_TRUE(Contains(run.out, "frame 1  ChunkTimestamp ")) << run.out;
   EXPECT_TRUE(Contains(run.out, "  ChunkExposureTime 10000 us  ChunkFrameID 1\n")) << run.out;
 }
+
+// 640 x 480 Mono8 frames: 307200 bytes a buffer.
+TEST(Grab, BuffersOverTheMemoryLimitAreRefusedBeforeAcquiring) {
+  auto refused = ExpectRun({"grab", "-n", "1", "--buffers", "20", "--buffer-memory", "4MiB"}, 1);
+  EXPECT_TRUE(Contains(refused.err,
+                       "kdga: the 20 buffers would take 6144000 bytes, more than the limit of "
+                       "4194304 bytes: use fewer --buffers or raise --buffer-memory\n"))
+      << refused.err;
+  EXPECT_FALSE(Contains(refused.err, "frames  ")) << "progress shown: " << refused.err;
+  ExpectRun({"grab", "-n", "1", "--buffers", "10", "--buffer-memory", "4MiB"}, 0);
+  ExpectRun({"grab", "-n", "1", "--buffer-memory", "lots"}, 2);
+}

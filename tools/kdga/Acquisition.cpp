@@ -30,7 +30,16 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
                           const FrameHandler& handler, const HeldFrameHandler& onHeld,
                           Progress& progress, const std::atomic<bool>& stop) {
   AcquisitionResult result;
-  auto acquisition = kda::CAcquisition::Start(stream, remote.map, plan.buffers);
+  const std::uint64_t bufferMemory =
+      kda::CAcquisition::BufferMemory(stream, remote.map, plan.buffers);
+  if (bufferMemory > plan.bufferMemoryLimit) {
+    throw ToolError("the " + std::to_string(plan.buffers) + " buffers would take " +
+                    std::to_string(bufferMemory) + " bytes, more than the limit of " +
+                    std::to_string(plan.bufferMemoryLimit) +
+                    " bytes: use fewer --buffers or raise --buffer-memory");
+  }
+  auto acquisition =
+      kda::CAcquisition::Start(stream, remote.map, plan.buffers, plan.bufferMemoryLimit);
   if (!acquisition) throw ToolError("cannot start the acquisition" + std::string(kLogHint));
   result.payloadSize = acquisition->PayloadSize();
   result.buffers = acquisition->BufferCount();

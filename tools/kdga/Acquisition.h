@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include <KdGenericDeviceAccess/Acquisition.h>
 #include <KdGenericDeviceAccess/Types.h>
 
 #include "ModuleFeatures.h"
@@ -16,6 +17,7 @@ struct AcquisitionPlan {
   std::uint64_t frames = 10;       // 0: until `stop` is set
   std::uint32_t buffers = 4;       // raised to the stream's minimum
   std::uint32_t timeoutMs = 5000;  // longest wait for one frame
+  std::uint64_t bufferMemoryLimit = KdGenericDeviceAccess::kDefaultBufferMemoryLimit;
 };
 
 struct AcquisitionResult {
@@ -37,7 +39,8 @@ using HeldFrameHandler = std::function<void(KdGenericDeviceAccess::CBuffer& buff
 // The acquisition loop on an open stream: payload-size buffers, a new-buffer event, queue,
 // start (with the remote device's AcquisitionStart where it has one), polling for filled
 // buffers (waiting inside the producer) and queueing them again; then stop, flush, revoke and
-// unregister, also when the handler throws. Throws ToolError when the stream cannot be set up.
+// unregister, also when the handler throws. Throws ToolError when the stream cannot be set up,
+// and before any buffer is announced when the buffers would take more than the plan's limit.
 AcquisitionResult Acquire(const std::shared_ptr<KdGenericDeviceAccess::CDataStream>& stream,
                           const ModuleFeatures& remote, const AcquisitionPlan& plan,
                           const FrameHandler& handler, const HeldFrameHandler& onHeld,

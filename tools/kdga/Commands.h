@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <KdGenericDeviceAccess/Acquisition.h>
+
 #include "Session.h"
 
 namespace kdga {
@@ -47,6 +49,7 @@ struct GrabOptions {
   std::uint64_t frames = 10;  // 0: until interrupted
   std::uint32_t buffers = 4;
   std::uint32_t timeoutMs = 5000;
+  std::uint64_t bufferMemoryLimit = KdGenericDeviceAccess::kDefaultBufferMemoryLimit;
   std::vector<std::string> settings;  // NAME=VALUE on the remote device, before acquisition
   std::optional<std::string> out;
   bool overwrite = false;           // replace pictures an earlier grab wrote

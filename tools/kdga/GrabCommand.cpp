@@ -341,7 +341,8 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   auto stream = session->OpenFirstStream(choice.device);
   FrameCapture capture(remote, std::move(output));
 
-  AcquisitionPlan plan{options.frames, options.buffers, options.timeoutMs};
+  AcquisitionPlan plan{options.frames, options.buffers, options.timeoutMs,
+                       options.bufferMemoryLimit};
   Progress progress(options.frames, isatty(STDERR_FILENO) == 1);
   InterruptScope interruptScope;
   AcquisitionResult result = Acquire(

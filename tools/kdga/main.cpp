@@ -159,6 +159,11 @@ int Run(int argc, char** argv) {
   grabCommand->add_option("--buffers", grab.buffers, "Acquisition buffers")
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
+  grabCommand
+      ->add_option("--buffer-memory", grab.bufferMemoryLimit,
+                   "Most memory the buffers may take, in bytes or with a unit (512MiB, 8GiB)")
+      ->transform(CLI::AsSizeValue(false))
+      ->default_str("4GiB");
   grabCommand->add_option("--timeout", grab.timeoutMs, "Longest wait for one frame, in ms")
       ->check(CLI::Range(1u, 3600000u))
       ->capture_default_str();
