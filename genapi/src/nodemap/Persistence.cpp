@@ -297,6 +297,7 @@ struct Setting {
   std::vector<Node*> selectors;  // of this feature, among those the file sets
   bool done = false;
   std::string refusal;
+  bool refusedByRule = true;  // by the description (access, range), else the write failed
 };
 
 // What one line of a file is, before it is applied.
@@ -362,16 +363,15 @@ std::vector<Setting> ReadSettings(INodeMap& map, std::istream& in, SettingsRepor
     settings.push_back(
         Setting{line, std::move(name), std::move(value), node, false, {}, false, {}});
   }
-  if (in.bad()) throw GenICam::RuntimeException("the settings could not be read");
+  if (in.bad()) throw GenICam::RuntimeException("the settings text could not be read");
   if (headed && lastLine == 0)
-    throw GenICam::RuntimeException(std::string("the settings are cut short: the file has no '") +
+    throw GenICam::RuntimeException(std::string("it is cut short: it has no '") +
                                     kSettingsLastLine + "' line");
   if (headed && contentAfterLast != 0)
-    throw GenICam::RuntimeException("the settings go on after their '" +
-                                    std::string(kSettingsLastLine) + "' line (line " +
-                                    std::to_string(contentAfterLast) + ")");
+    throw GenICam::RuntimeException("it goes on after its '" + std::string(kSettingsLastLine) +
+                                    "' line (line " + std::to_string(contentAfterLast) + ")");
   if (!headed && contentLines == 0)
-    throw GenICam::RuntimeException("the settings file is empty: it holds no setting");
+    throw GenICam::RuntimeException("it is empty: it holds no setting");
   // Which lines set selectors, and which selectors each feature follows.
   std::unordered_map<Node*, std::vector<Node*>> selectorsOf;
   std::unordered_set<Node*> inFile;
@@ -404,25 +404,26 @@ bool ApplyPass(std::vector<Setting>& settings, SettingsReport& report) {
                                 [&](Node* s) { return selectorSet.count(s) && !selectorSet[s]; });
     if (blocked != setting.selectors.end()) {
       setting.refusal = "its selector '" + std::string((*blocked)->Name()) + "' could not be set";
+      setting.refusedByRule = true;
       continue;
     }
     bool applied = false;
     try {
       CValuePtr(setting.node)->FromString(setting.value.c_str());
       applied = true;
-    } catch (const GenICam::AccessException& error) {
-      setting.refusal = error.what();
-    } catch (const GenICam::OutOfRangeException& error) {
-      setting.refusal = error.what();
-    } catch (const std::exception& error) {
+    } catch (const GenICam::InvalidArgumentException& error) {
       if (!setting.done) {
-        bool badValue = dynamic_cast<const GenICam::InvalidArgumentException*>(&error) != nullptr;
         report.issues.push_back(
-            SettingIssue{badValue ? ESettingIssue::BadValue : ESettingIssue::Failed, setting.line,
-                         setting.name, error.what()});
+            SettingIssue{ESettingIssue::BadValue, setting.line, setting.name, error.what()});
         setting.done = true;  // final: no retry makes it right
         setting.refusal.clear();
       }
+    } catch (const std::exception& error) {
+      // Not writable now, out of range now, or refused by the device in its present state
+      // (a camera that keeps one component enabled): another line may change that.
+      setting.refusal = error.what();
+      setting.refusedByRule = dynamic_cast<const GenICam::AccessException*>(&error) ||
+                              dynamic_cast<const GenICam::OutOfRangeException*>(&error);
     }
     if (setting.isSelector) selectorSet[setting.node] = applied;
     if (applied && !setting.done) {
@@ -476,7 +477,8 @@ SettingsReport LoadSettings(INodeMap& map, std::istream& in) {
   for (const Setting& setting : settings)
     if (!setting.done)
       report.issues.push_back(
-          SettingIssue{ESettingIssue::Refused, setting.line, setting.name, setting.refusal});
+          SettingIssue{setting.refusedByRule ? ESettingIssue::Refused : ESettingIssue::Failed,
+                       setting.line, setting.name, setting.refusal});
   std::stable_sort(report.issues.begin(), report.issues.end(), ByLine);
   return report;
 }
