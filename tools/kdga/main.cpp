@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -141,7 +142,9 @@ int Run(int argc, char** argv) {
       app.add_subcommand("save", "Write a module's streamable features to a settings file");
   saveCommand->add_option("FILE", save.file, "Settings file (name<TAB>value lines)")->required();
   AddModuleOption(*saveCommand, save.module);
-  saveCommand->footer(Example("  kdga save camera.txt"));
+  saveCommand->add_flag("--overwrite", save.overwrite, "Replace an existing FILE");
+  saveCommand->footer(Example("  kdga save camera.txt\n  kdga save --overwrite camera.txt") +
+                      "\nThe file is replaced only once the new one is written whole.");
 
   SettingsOptions load;
   auto* loadCommand = app.add_subcommand("load", "Apply a settings file written by 'kdga save'");
@@ -219,6 +222,9 @@ int Run(int argc, char** argv) {
 }  // namespace kdga
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write then fails with its reason instead of ending
+  // the tool before it can say so.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return kdga::Run(argc, argv);
   } catch (const kdga::ToolError& error) {
