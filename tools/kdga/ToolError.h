@@ -5,8 +5,8 @@
 
 namespace kdga {
 
-// Exit codes of the tool.
-enum ExitCode : int { kExitOk = 0, kExitError = 1, kExitUsage = 2 };
+// Exit codes of the tool; 130 is the shell's for a program ended by Ctrl-C.
+enum ExitCode : int { kExitOk = 0, kExitError = 1, kExitUsage = 2, kExitInterrupted = 130 };
 
 // A failure the user sees as one message on standard error and a non-zero exit.
 class ToolError : public std::runtime_error {

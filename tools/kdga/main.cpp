@@ -19,8 +19,7 @@
 namespace kdga {
 
 std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
-  ProducerChoice choice = ChooseProducer(common.producer, SearchProducers());
-  return std::make_unique<Session>(choice.path);
+  return OpenFirstProducer(ProducerCandidates(common.producer, SearchProducers()));
 }
 
 namespace {
@@ -58,14 +57,15 @@ void AddModuleOption(CLI::App& command, std::string& module) {
 int Run(int argc, char** argv) {
   CLI::App app{
       "kdga - inspect, configure and grab from GenICam GenTL cameras.\n"
-      "The producer is --producer PATH, else the first .cti on GENICAM_GENTL64_PATH, else the\n"
-      "bundled simulated camera.",
+      "The producer is --producer PATH, else the first .cti on GENICAM_GENTL64_PATH that opens,\n"
+      "else (with the variable unset) the bundled simulated camera.",
       "kdga"};
   // At most one command; a missing one is reported below, after unknown words are.
   app.require_subcommand(0, 1);
   app.fallthrough();
   app.footer(
-      "Exit status: 0 success, 1 error, 2 bad command line.\n"
+      "Exit status: 0 success, 1 error, 2 bad command line, 130 a grab interrupted (Ctrl-C)\n"
+      "before its frame count.\n"
       "Run 'kdga COMMAND --help' for the options and an example of each command.");
 
   CommonOptions common;
