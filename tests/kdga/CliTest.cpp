@@ -24,6 +24,11 @@ TEST(Help, EverySubcommandHasHelpWithAnExample) {
     EXPECT_TRUE(Contains(help.out, "Example:\n  ")) << subcommand << ":\n" << help.out;
     EXPECT_TRUE(Contains(help.out, std::string("kdga ") + subcommand)) << subcommand;
   }
+  // Every format the library converts, from its own table.
+  auto grab = ExpectRun({"grab", "--help"}, 0);
+  for (const char* format : {"Mono12p", "BayerRG12p", "YCbCr422_8", "BGRa8", "Coord3D_ABC32f"}) {
+    EXPECT_TRUE(Contains(grab.out, format)) << format << ":\n" << grab.out;
+  }
 }
 
 TEST(Usage, BadCommandLinesExitWithTwoAndSayWhyOnOneLine) {
@@ -170,6 +175,18 @@ TEST(ProducerErrors, UnloadableProducersGiveOneClearMessage) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
+}
+
+TEST(Log, TheHintToAskForTheLogOnlyWithoutIt) {
+  // The camera keeps one component enabled: it refuses to turn off the only one.
+  auto quiet = ExpectRun({"set", "ComponentEnable=false"}, 1);
+  EXPECT_EQ(quiet.err,
+            "kdga: the device refused ComponentEnable=false (run with --log for the library's "
+            "messages)\n");
+  auto logged = ExpectRun({"--log", "set", "ComponentEnable=false"}, 1);
+  EXPECT_TRUE(Contains(logged.err, "GCWritePort")) << logged.err;
+  EXPECT_TRUE(Contains(logged.err, "\nkdga: the device refused ComponentEnable=false\n"))
+      << logged.err;
 }
 
 TEST(Log, LibraryLinesGoToStandardErrorOnlyWithTheOption) {

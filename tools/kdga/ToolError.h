@@ -22,4 +22,15 @@ class ToolError : public std::runtime_error {
 // The library reports details only to its log; point the user there.
 inline constexpr const char* kLogHint = " (run with --log for the library's messages)";
 
+// The message as the user sees it: with --log the library's lines are on standard error
+// already, so the hint to ask for them is left out.
+inline std::string ShownMessage(std::string message, bool logShown) {
+  if (!logShown) return message;
+  const std::string hint = kLogHint;
+  for (auto at = message.find(hint); at != std::string::npos; at = message.find(hint, at)) {
+    message.erase(at, hint.size());
+  }
+  return message;
+}
+
 }  // namespace kdga

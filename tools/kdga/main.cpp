@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "LogForwarding.h"
 #include "ModuleFeatures.h"
+#include "PixelFormat.h"
 #include "ProducerDiscovery.h"
 #include "Text.h"
 #include "ToolError.h"
@@ -53,6 +54,9 @@ void AddModuleOption(CLI::App& command, std::string& module) {
       ->check(CLI::IsMember(ModuleNames()))
       ->capture_default_str();
 }
+
+// Whether --log was given, for the messages main prints.
+bool logShown = false;
 
 int Run(int argc, char** argv) {
   CLI::App app{
@@ -155,7 +159,8 @@ int Run(int argc, char** argv) {
                       "use 'kdga grab --load'.");
 
   GrabOptions grab;
-  auto* grabCommand = app.add_subcommand("grab", "Acquire frames and write them as PNG");
+  auto* grabCommand =
+      app.add_subcommand("grab", "Acquire frames and write them as PNG (point clouds as PLY)");
   grabCommand->add_option("-n,--frames", grab.frames, "Frames to grab (0: until Ctrl-C)")
       ->check(CLI::Validator([](std::string& text) { return CheckWholeCount(text); }, "COUNT"))
       ->capture_default_str();
@@ -170,7 +175,8 @@ int Run(int argc, char** argv) {
   grabCommand->add_option("--load", grab.load,
                           "Settings file applied to the remote device before --set");
   grabCommand->add_option("--out", grab.out,
-                          "FILE.png: the last frame; DIR/: every frame (Mono8, Mono16, RGB8)");
+                          "FILE.png: the last frame; FILE.ply: its point cloud; DIR/: every "
+                          "frame, a file per part (formats below)");
   grabCommand->add_flag("--overwrite", grab.overwrite,
                         "Replace an existing FILE.png, or frames an earlier grab left in DIR/ "
                         "(without it, grab refuses to start)");
@@ -179,6 +185,10 @@ int Run(int argc, char** argv) {
                         "Turn chunk mode on and print each frame's chunk values (with --json: "
                         "the summary's \"chunks\" list)");
   grabCommand->footer(
+      "PNG files are written of these pixel formats (grey of more than 8 bits as 16-bit grey,\n"
+      "colour, YCbCr and Bayer as RGB):\n" +
+      WrapList(PngFormatNames(), 90, "  ") +
+      "\nPLY files of the point-cloud formats Coord3D_C16 and Coord3D_ABC32f.\n" +
       Example("  kdga grab -n 100 --out frame.png\n"
               "  kdga grab -n 20 --set PixelFormat=Mono16 --out frames/"));
 
@@ -194,6 +204,7 @@ int Run(int argc, char** argv) {
     throw ToolError(UsageErrorMessage(app, error), kExitUsage);
   }
 
+  logShown = common.log;
   LogForwarder log(common.log);
   const std::pair<CLI::App*, std::function<int()>> commands[] = {
       {producersCommand, [&] { return RunProducers(common, producers); }},
@@ -229,7 +240,7 @@ int main(int argc, char** argv) {
     return kdga::Run(argc, argv);
   } catch (const kdga::ToolError& error) {
     std::cout.flush();
-    std::fprintf(stderr, "kdga: %s\n", error.what());
+    std::fprintf(stderr, "kdga: %s\n", kdga::ShownMessage(error.what(), kdga::logShown).c_str());
     return error.ExitCode();
   } catch (const std::exception& error) {
     std::cout.flush();
