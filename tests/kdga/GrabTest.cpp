@@ -239,6 +239,17 @@ TEST(Grab, NoFrameWithinTheTimeoutIsAnError) {
   auto run = ExpectRun({"grab", "-n", "2", "--set", "TriggerMode=On", "--timeout", "300"}, 1);
   EXPECT_TRUE(Contains(run.err, "kdga: no frame arrived within 300 ms (0 of 2 frames grabbed)"))
       << run.err;
+  // A single-frame acquisition sends one frame, a multi-frame one its count.
+  run =
+      ExpectRun({"grab", "-n", "5", "--set", "AcquisitionMode=SingleFrame", "--timeout", "300"}, 1);
+  EXPECT_TRUE(Contains(run.err, "(1 of 5 frames grabbed)")) << run.err;
+  run = ExpectRun({"grab", "-n", "5", "--set", "AcquisitionMode=MultiFrame", "--set",
+                   "AcquisitionFrameCount=3", "--timeout", "300"},
+                  1);
+  EXPECT_TRUE(Contains(run.err, "(3 of 5 frames grabbed)")) << run.err;
+  ExpectRun({"grab", "-n", "3", "--set", "AcquisitionMode=MultiFrame", "--set",
+             "AcquisitionFrameCount=3"},
+            0);
 }
 
 }  // namespace
@@ -263,5 +274,5 @@ TEST(Grab, ChunksReportEachFramesOwnValues) {
 
   run = ExpectRun({"grab", "-n", "2", "--chunks"}, 0);
   EXPECT_TRUE(Contains(run.out, "frame 1  ChunkTimestamp ")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  ChunkExposureTime 10000 us  ChunkFrameID 1\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  ChunkExposureTime 10 us  ChunkFrameID 1\n")) << run.out;
 }
