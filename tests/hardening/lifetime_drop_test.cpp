@@ -20,7 +20,9 @@ TEST_F(LifetimeTest, FeatureOutlivesItsReplacedMap) {
   EXPECT_EQ(
       Bodies(),
       (Lines{GenTLErrorLine(GenTL::GC_ERR_INVALID_HANDLE, "GCReadPort", "CTransportLayer Read"),
-             CaughtFailureLine("CFeature GetFloatValue", "std::exception")}));
+             CaughtFailureLine("CFeature GetFloatValue",
+                               TransportFailure("Read", KDSIM_REG_DEVICE_TEMPERATURE, 8,
+                                                GenTL::GC_ERR_INVALID_HANDLE))}));
   const auto current = Find(tree_.device->RemoteFeatureMap(), "DeviceTemperature");
   ASSERT_NE(current, nullptr);
   EXPECT_GT(current->GetFloatValue(), 0.0);
