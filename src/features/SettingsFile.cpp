@@ -86,9 +86,9 @@ std::string CreateTemporary(const std::string& target, int& fd) {
                        std::to_string(counter.fetch_add(1)) + ".tmp";
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return name;
-    if (errno != EEXIST) FailWithErrno("create a new", target, errno);
+    if (errno != EEXIST) FailWithErrno("write", target, errno);
   }
-  Fail("create a new", target, "no free name for a temporary file beside it");
+  Fail("write", target, "no free name for a temporary file beside it");
 }
 
 }  // namespace
