@@ -120,10 +120,11 @@
   0x0174u  // u32 1..65535: frames of a MultiFrame acquisition
 // AcquisitionMode SingleFrame (MultiFrame) disarms the camera once 1 (AcquisitionFrameCount)
 // frames started after AcquisitionStart, which arms it again for another such acquisition;
-// changing the mode starts the count anew. ExposureTime is the least frame period (also in
-// trigger mode: a frame holds its buffer that long). Gain multiplies each sample of Mono8,
-// Mono16, RGB8 and BayerRG8 images (parts) by 10^(dB/20), rounded and saturating, except the
-// frame ID in the first 8 bytes; other formats are left as they are.
+// changing the mode starts the count anew, and to SingleFrame or MultiFrame disarms the camera
+// until AcquisitionStart. ExposureTime is the least frame period (also in trigger mode: a frame
+// holds its buffer that long). Gain multiplies each sample of Mono8, Mono16, RGB8 and BayerRG8
+// images (parts) by 10^(dB/20), rounded and saturating, except the frame ID in the first 8
+// bytes; other formats are left as they are.
 #define KDSIM_EVENT_COUNT 4u
 // With ExposureEnd notified, every delivered frame first queues an EVENT_REMOTE_DEVICE event on
 // its device's remote port: EVENT_DATA_ID the text "9001" (INFO_DATATYPE_STRING, with its NUL),

@@ -68,13 +68,16 @@ TEST(Settings, SaveReplacesAFileOnlyWhenToldAndNeverLosesIt) {
   auto again = ExpectRun({"save", file}, 1);
   EXPECT_TRUE(Contains(again.err, "'" + file + "' exists; use --overwrite to replace it"))
       << again.err;
-  // A write that fails (here past a file-size limit of 0) leaves the old file as it was.
+  // A write that fails (here past a file-size limit of 0) leaves the old file as it was. The
+  // thread sanitizer's runtime does not survive that limit itself, before main.
+#if !defined(__SANITIZE_THREAD__)
   auto limited = kdga_test::RunProgram(
       "/bin/sh", {"-c", "ulimit -f 0 && exec \"$0\" save --overwrite \"$1\"", KDGA_BINARY, file},
       {{"GENICAM_GENTL64_PATH", std::nullopt}});
   EXPECT_EQ(limited.exitCode, 1) << limited.err;
   EXPECT_TRUE(Contains(limited.err, "File too large")) << limited.err;
   EXPECT_EQ(Read(file), saved);
+#endif
   ExpectRun({"save", "--overwrite", file}, 0);
   ExpectRun({"load", file}, 0);
   // What an interrupted save would have left: refused, nothing applied.

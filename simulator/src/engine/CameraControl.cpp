@@ -68,6 +68,8 @@ void SetAcquisitionMode(DeviceModel& device, std::uint32_t mode) {
   if (mode == device.features.acquisitionMode) return;
   device.features.acquisitionMode = mode;
   device.camera.acquisitionFrames = 0;
+  // A counted acquisition begins with AcquisitionStart, never with a stream that starts first.
+  if (mode != KDSIM_ACQUISITION_CONTINUOUS) device.camera.armed = false;
 }
 
 void ForceIncompleteFrame(DeviceModel& device) {
