@@ -64,6 +64,8 @@ class KDGA_API CFeature {
 
   std::optional<std::string> GetStringValue();
   bool SetStringValue(const std::optional<std::string>& value);
+  /// The longest text the string feature takes, in bytes; 0 for another kind or a failure.
+  std::int64_t GetStringMaxLength();
 
   std::optional<std::string> GetEnumerationValue();
   bool SetEnumerationValue(const std::optional<std::string>& value);

@@ -98,9 +98,12 @@
 // of interest: width + offset x and height + offset y stay within the maximum, for the
 // registers and KdSimSetCameraGeometry alike (which keeps the offsets), and each delivered
 // buffer reports the offsets it was taken with (BUFFER_INFO_XOFFSET / _YOFFSET).
-#define KDSIM_REG_OFFSET_X 0x0134u              // width + offset x <= KDSIM_MAX_WIDTH, locked
-#define KDSIM_REG_OFFSET_Y 0x0138u              // height + offset y <= KDSIM_MAX_HEIGHT, locked
-#define KDSIM_REG_ACQUISITION_MODE 0x013Cu      // 0 Continuous, 1 SingleFrame, 2 MultiFrame
+#define KDSIM_REG_OFFSET_X 0x0134u          // width + offset x <= KDSIM_MAX_WIDTH, locked
+#define KDSIM_REG_OFFSET_Y 0x0138u          // height + offset y <= KDSIM_MAX_HEIGHT, locked
+#define KDSIM_REG_ACQUISITION_MODE 0x013Cu  // 0 Continuous, 1 SingleFrame, 2 MultiFrame
+#define KDSIM_ACQUISITION_CONTINUOUS 0u
+#define KDSIM_ACQUISITION_SINGLE_FRAME 1u
+#define KDSIM_ACQUISITION_MULTI_FRAME 2u
 #define KDSIM_REG_EXPOSURE_TIME 0x0140u         // IEEE float64, microseconds, 10..1e6
 #define KDSIM_REG_GAIN 0x0148u                  // IEEE float64, dB, 0..24
 #define KDSIM_REG_TRIGGER_SELECTOR 0x0150u      // 0 FrameStart (the only trigger)
@@ -113,6 +116,15 @@
                                               // 2 FrameStart, 3 ExposureEnd
 #define KDSIM_REG_ACQUIRING 0x016Cu           // read-only: 1 while a stream of it grabs
 #define KDSIM_REG_EVENT_NOTIFICATION 0x0170u  // of the selected event: 0 Off, 1 On
+#define KDSIM_REG_ACQUISITION_FRAME_COUNT \
+  0x0174u  // u32 1..65535: frames of a MultiFrame acquisition
+// AcquisitionMode SingleFrame (MultiFrame) disarms the camera once 1 (AcquisitionFrameCount)
+// frames started after AcquisitionStart, which arms it again for another such acquisition;
+// changing the mode starts the count anew, and to SingleFrame or MultiFrame disarms the camera
+// until AcquisitionStart. ExposureTime is the least frame period (also in trigger mode: a frame
+// holds its buffer that long). Gain multiplies each sample of Mono8, Mono16, RGB8 and BayerRG8
+// images (parts) by 10^(dB/20), rounded and saturating, except the frame ID in the first 8
+// bytes; other formats are left as they are.
 #define KDSIM_EVENT_COUNT 4u
 // With ExposureEnd notified, every delivered frame first queues an EVENT_REMOTE_DEVICE event on
 // its device's remote port: EVENT_DATA_ID the text "9001" (INFO_DATATYPE_STRING, with its NUL),

@@ -312,6 +312,11 @@ bool CFeature::SetStringValue(const std::optional<std::string>& value) {
   });
 }
 
+std::int64_t CFeature::GetStringMaxLength() {
+  return TypedLimit(*state_, CFeatureTypeInfo::STRING, "CFeature GetStringMaxLength",
+                    std::int64_t{0}, [&] { return state_->string->GetMaxLength(); });
+}
+
 std::optional<std::string> CFeature::GetEnumerationValue() {
   return Typed(*state_, CFeatureTypeInfo::ENUMERATION, "CFeature GetEnumerationValue",
                [&] { return std::optional<std::string>(**state_->enumeration); });

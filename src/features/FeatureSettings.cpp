@@ -1,11 +1,13 @@
 // CFeatureMap's settings files, over the engine's persistence.
 #include <GenApi/GenApi.h>
 
-#include <fstream>
+#include <exception>
+#include <sstream>
 #include <stdexcept>
 
 #include "FeatureState.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
+#include "SettingsFile.h"
 #include "frame/ProducerCalls.h"
 
 namespace KdGenericDeviceAccess {
@@ -45,28 +47,44 @@ GenApi::INodeMap& LoadedMap(const std::shared_ptr<detail::FeatureMapState>& stat
   return *state->nodeMap._GetNodeMap();
 }
 
+// Runs a settings operation in its handler; a failure's reason is kept in the result too,
+// so a host can show it without reading the log.
+template <typename Body>
+CSettingsResult RunSettingsOperation(const char* context, Body&& body) {
+  std::string failure;
+  CSettingsResult result = detail::RunOperation(context, [&] {
+    try {
+      return body();
+    } catch (const std::exception& error) {
+      failure = error.what();
+      throw;
+    }
+  });
+  if (!result.done) result.failure = failure;
+  return result;
+}
+
 }  // namespace
 
 CSettingsResult CFeatureMap::SaveSettings(const std::string& path) const {
-  return detail::RunOperation("CFeatureMap SaveSettings", [&] {
+  return RunSettingsOperation("CFeatureMap SaveSettings", [&] {
     GenApi::INodeMap& map = LoadedMap(state_);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot create the settings file '" + path + "'");
-    CSettingsResult result = ResultOf(GenApi::SaveSettings(map, out));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write the settings file '" + path + "'");
+    std::ostringstream text;
+    CSettingsResult result = ResultOf(GenApi::SaveSettings(map, text));
+    detail::ReplaceSettingsFile(path, text.str());
     return result;
   });
 }
 
 CSettingsResult CFeatureMap::LoadSettings(const std::string& path) {
-  return detail::RunOperation("CFeatureMap LoadSettings", [&] {
+  return RunSettingsOperation("CFeatureMap LoadSettings", [&] {
     GenApi::INodeMap& map = LoadedMap(state_);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open the settings file '" + path + "'");
-    GenApi::SettingsReport report = GenApi::LoadSettings(map, in);
-    if (in.bad()) throw std::runtime_error("cannot read the settings file '" + path + "'");
-    return ResultOf(report);
+    std::istringstream text(detail::ReadSettingsFile(path));
+    try {
+      return ResultOf(GenApi::LoadSettings(map, text));
+    } catch (const GenICam::RuntimeException& error) {
+      throw std::runtime_error("cannot load the settings file '" + path + "': " + error.what());
+    }
   });
 }
 

@@ -1,5 +1,8 @@
 #include "PortAdapter.h"
 
+#include <cstdio>
+#include <string>
+
 #include "KdGenericDeviceAccess/TransportException.h"
 #include "frame/ProducerCalls.h"
 
@@ -20,6 +23,16 @@ CTransportLayer::CTransportLayer(void* portHandle, LibraryShare library) noexcep
 
 namespace {
 
+// The failure as the exception tells it: the port operation, where, and why.
+CTransportException TransportFailure(const char* operation, std::int64_t address,
+                                     std::int64_t length, const std::string& why) {
+  char at[24];
+  std::snprintf(at, sizeof at, "0x%llX",
+                static_cast<unsigned long long>(static_cast<std::uint64_t>(address)));
+  return CTransportException(operation, std::string(operation) + " of " + std::to_string(length) +
+                                            " bytes at address " + at + " failed: " + why);
+}
+
 // One port call: a non-zero result is reported and raised as CTransportException(operation);
 // any other failure is reported under the context and raised again. A missing entry point was
 // reported at construction and raises without a further line.
@@ -27,14 +40,18 @@ template <class EntryPoint, class Buffer>
 void CallPort(EntryPoint entryPoint, const char* entryName, std::string_view context,
               const char* operation, void* portHandle, Buffer buffer, std::int64_t address,
               std::int64_t length) {
-  if (!entryPoint) throw CTransportException(operation);
+  if (!entryPoint)
+    throw TransportFailure(operation, address, length,
+                           std::string("the producer has no ") + entryName);
   try {
     std::size_t size = static_cast<std::size_t>(length);
     const GenTL::GC_ERROR result =
         entryPoint(portHandle, static_cast<std::uint64_t>(address), buffer, &size);
     if (result != GenTL::GC_ERR_SUCCESS) {
       ReportGenTLError(result, entryName, context);
-      throw CTransportException(operation);
+      throw TransportFailure(
+          operation, address, length,
+          std::string(entryName) + " answered GenTL error " + std::to_string(result));
     }
   } catch (const CTransportException&) {
     throw;

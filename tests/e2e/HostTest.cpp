@@ -36,21 +36,11 @@ std::string AccessOf(kdga::CFeature& feature) {
   return feature.IsWriteable() ? "WO" : "NA";
 }
 
-std::string GenTLErrorLine(std::int32_t code, const std::string& entryPoint,
-                           const std::string& context) {
-  return "Error '" + std::to_string(code) + "' after execution of procedure '" + entryPoint +
-         "' in '" + context + "'.";
-}
-
-std::string CaughtFailureLine(const std::string& context, const std::string& failure) {
-  return "Exception in '" + context + "', error is '" + failure + ".";
-}
-
-Lines RefusedWriteLines(std::int32_t code, const std::string& operation) {
-  // The port adapter's exception carries its text beside the message, not in it.
-  const std::string failure = kdga::CTransportException("Write").what();
-  return {GenTLErrorLine(code, "GCWritePort", "CTransportLayer Write"),
-          CaughtFailureLine("CFeature " + operation, failure)};
+Lines RefusedWriteLines(std::int32_t code, const std::string& operation, std::uint64_t address,
+                        std::int64_t length) {
+  return {
+      GenTLErrorLine(code, "GCWritePort", "CTransportLayer Write"),
+      CaughtFailureLine("CFeature " + operation, TransportFailure("Write", address, length, code))};
 }
 
 void HostTest::SetUp() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedLines.h"
 #include "RecordingLog.h"
 
 namespace kdga_test {
@@ -37,12 +38,10 @@ std::vector<std::string> NamesOf(const kdga::FeatureList& features);
 // "RW", "RO", "WO" or "NA", from the feature's access tests.
 std::string AccessOf(kdga::CFeature& feature);
 
-std::string GenTLErrorLine(std::int32_t code, const std::string& entryPoint,
-                           const std::string& context);
-// The caught-failure template has no closing quote after the failure text.
-std::string CaughtFailureLine(const std::string& context, const std::string& failure);
 // The two lines of a register write the producer refused, inside the feature operation.
-Lines RefusedWriteLines(std::int32_t code, const std::string& operation);
+// `address` and `length` are the register's the write went to.
+Lines RefusedWriteLines(std::int32_t code, const std::string& operation, std::uint64_t address,
+                        std::int64_t length);
 
 // One module tree of the simulated producer: system, interface, device and its first stream.
 struct Tree {

@@ -45,7 +45,8 @@ TEST_F(AcquisitionControl, ImageFormatIsLockedOnlyWhileGrabbing) {
     EXPECT_EQ(lines[1].rfind("Exception in 'CFeature SetEnumerationValue', error is '", 0), 0u)
         << lines[1];
     log_->Clear();
-    EXPECT_TRUE(Remote("Gain").SetFloatValue(6.0));
+    // Free while grabbing, and it leaves the pattern as it is (gain would not).
+    EXPECT_TRUE(Remote("ExposureTime").SetFloatValue(20.0));
     const auto frame = acquisition.NextFrame(kFrameWait);
     ASSERT_NE(frame, nullptr);
     kdga_test::ExpectFrame(*frame, 640, 480, KDSIM_PIXEL_MONO8);

@@ -116,7 +116,7 @@ TEST_F(Browse, FloatValuesAndRanges) {
     double value, min, max;
     const char* unit;
   } rows[] = {
-      {"ExposureTime", 10000, 10, 1e6, "us"},
+      {"ExposureTime", 10, 10, 1e6, "us"},
       {"Gain", 0, 0, 24, "dB"},
       {"AcquisitionFrameRate", 0, 0, 1e6, "Hz"},
       {"DeviceTemperature", KDSIM_TEMPERATURE_SENSOR_IDLE, std::numeric_limits<double>::lowest(),

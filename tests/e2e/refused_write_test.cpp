@@ -13,6 +13,8 @@ using kdga_test::kdga::CFeature;
 struct Write {
   const char* feature;
   const char* operation;
+  std::uint64_t address;  // of the register written
+  std::int64_t length;
   std::function<bool(CFeature&)> write;
   std::function<void(CFeature&)> expectUnchanged;
 };
@@ -22,17 +24,19 @@ void PrintTo(const Write& row, std::ostream* out) {
 }
 
 const Write kWrites[] = {
-    {"Width", "SetIntegerValue", [](CFeature& f) { return f.SetIntegerValue(320); },
+    {"Width", "SetIntegerValue", KDSIM_REG_WIDTH, 4,
+     [](CFeature& f) { return f.SetIntegerValue(320); },
      [](CFeature& f) { EXPECT_EQ(f.GetIntegerValue(), 640); }},
-    {"PixelFormat", "SetEnumerationValue",
+    {"PixelFormat", "SetEnumerationValue", KDSIM_REG_PIXEL_FORMAT, 4,
      [](CFeature& f) { return f.SetEnumerationValue("RGB8"); },
      [](CFeature& f) { EXPECT_EQ(f.GetEnumerationValue(), "Mono8"); }},
-    {"Gain", "SetFloatValue", [](CFeature& f) { return f.SetFloatValue(12.0); },
+    {"Gain", "SetFloatValue", KDSIM_REG_GAIN, 8, [](CFeature& f) { return f.SetFloatValue(12.0); },
      [](CFeature& f) { EXPECT_DOUBLE_EQ(f.GetFloatValue(), 0.0); }},
-    {"DeviceUserID", "SetStringValue", [](CFeature& f) { return f.SetStringValue("cam1"); },
+    {"DeviceUserID", "SetStringValue", KDSIM_REG_DEVICE_USER_NAME, 32,
+     [](CFeature& f) { return f.SetStringValue("cam1"); },
      [](CFeature& f) { EXPECT_EQ(f.GetStringValue(), ""); }},
-    {"AcquisitionStop", "ExecuteCommand", [](CFeature& f) { return f.ExecuteCommand(); },
-     [](CFeature&) {}},
+    {"AcquisitionStop", "ExecuteCommand", KDSIM_REG_ACQUISITION_STOP, 4,
+     [](CFeature& f) { return f.ExecuteCommand(); }, [](CFeature&) {}},
 };
 
 class RefusedWrite : public HostTest, public testing::WithParamInterface<Write> {
@@ -41,7 +45,7 @@ class RefusedWrite : public HostTest, public testing::WithParamInterface<Write> 
     const Write& row = GetParam();
     log_->Clear();
     EXPECT_FALSE(row.write(Remote(row.feature)));
-    EXPECT_EQ(Bodies(), kdga_test::RefusedWriteLines(code, row.operation));
+    EXPECT_EQ(Bodies(), kdga_test::RefusedWriteLines(code, row.operation, row.address, row.length));
     log_->Clear();
     row.expectUnchanged(Remote(row.feature));
     EXPECT_EQ(Bodies(), kdga_test::Lines{});
@@ -70,7 +74,8 @@ TEST_F(HostTest, ARefusedGeometryWriteLeavesPayloadAndFramesAsTheyWere) {
   ASSERT_EQ(kdga_test::Camera().InjectResult("GCWritePort", GenTL::GC_ERR_ACCESS_DENIED, 0, 1), 0);
   log_->Clear();
   EXPECT_FALSE(Remote("Width").SetIntegerValue(64));
-  EXPECT_EQ(Bodies(), kdga_test::RefusedWriteLines(GenTL::GC_ERR_ACCESS_DENIED, "SetIntegerValue"));
+  EXPECT_EQ(Bodies(), kdga_test::RefusedWriteLines(GenTL::GC_ERR_ACCESS_DENIED, "SetIntegerValue",
+                                                   KDSIM_REG_WIDTH, 4));
   log_->Clear();
   EXPECT_EQ(Remote("PayloadSize").GetIntegerValue(), 640 * 480);
   EXPECT_EQ(tree_.stream->GetPayloadSize(), 640u * 480u);

@@ -21,8 +21,6 @@ using KdGenericDeviceAccess::CFeature;
 using KdGenericDeviceAccess::CFeatureMap;
 
 constexpr std::int32_t kRefused = -1001;
-// What std::exception says of itself: the transport failure's text in a caught-failure line.
-const std::string kTransportFailureText = std::exception().what();
 
 std::string Show(std::int64_t value) {
   return std::to_string(value);
@@ -46,29 +44,31 @@ struct ReadPath {
   std::function<std::string(CFeature&)> call;
   std::string afterFailure;
   std::string value;
+  std::uint64_t address;  // of the register the failed read asks for
+  std::int64_t length;
 };
 
 const ReadPath kReadPaths[] = {
     {"direct register", "DirectValue", "GetIntegerValue",
-     [](CFeature& f) { return Show(f.GetIntegerValue()); }, "0", "7"},
+     [](CFeature& f) { return Show(f.GetIntegerValue()); }, "0", "7", 0x100, 4},
     {"pValue", "Width", "GetIntegerValue", [](CFeature& f) { return Show(f.GetIntegerValue()); },
-     "0", "640"},
+     "0", "640", 0x104, 4},
     {"formula variable", "Doubled", "GetIntegerValue",
-     [](CFeature& f) { return Show(f.GetIntegerValue()); }, "0", "42"},
+     [](CFeature& f) { return Show(f.GetIntegerValue()); }, "0", "42", 0x108, 4},
     {"pIndex", "Indexed", "GetIntegerValue", [](CFeature& f) { return Show(f.GetIntegerValue()); },
-     "0", "55"},
+     "0", "55", 0x10C, 4},
     {"float register", "Exposure", "GetFloatValue",
-     [](CFeature& f) { return Show(f.GetFloatValue()); }, "0", "1000"},
+     [](CFeature& f) { return Show(f.GetFloatValue()); }, "0", "1000", 0x118, 8},
     {"boolean", "Flag", "GetBooleanValue", [](CFeature& f) { return Show(f.GetBooleanValue()); },
-     "false", "true"},
+     "false", "true", 0x120, 4},
     {"enumeration", "Format", "GetEnumerationValue",
-     [](CFeature& f) { return Show(f.GetEnumerationValue()); }, "no text", "text:Mono16"},
+     [](CFeature& f) { return Show(f.GetEnumerationValue()); }, "no text", "text:Mono16", 0x124, 4},
     {"string", "Name", "GetStringValue", [](CFeature& f) { return Show(f.GetStringValue()); },
-     "no text", "text:cam-7"},
+     "no text", "text:cam-7", 0x130, 16},
     {"access mode", "Gated", "IsReadable", [](CFeature& f) { return Show(f.IsReadable()); },
-     "false", "true"},
+     "false", "true", 0x128, 4},
     {"range", "Ranged", "GetIntegerMax", [](CFeature& f) { return Show(f.GetIntegerMax()); },
-     Show(std::numeric_limits<std::int64_t>::max()), "100"},
+     Show(std::numeric_limits<std::int64_t>::max()), "100", 0x12C, 4},
 };
 
 class ReadFailureTest : public kdga_test::LoggingTest,
@@ -121,11 +121,11 @@ TEST_P(ReadFailureTest, FailedReadGivesTheNeutralResultThenTheTrueValue) {
   CFeature& feature = Feature(row.feature);
   RefuseNextRead();
   EXPECT_EQ(row.call(feature), row.afterFailure);
-  EXPECT_EQ(
-      Bodies(),
-      (std::vector<std::string>{
-          GenTLErrorLine(kRefused, "GCReadPort", "CTransportLayer Read"),
-          CaughtFailureLine(std::string("CFeature ") + row.operation, kTransportFailureText)}));
+  EXPECT_EQ(Bodies(), (std::vector<std::string>{
+                          GenTLErrorLine(kRefused, "GCReadPort", "CTransportLayer Read"),
+                          CaughtFailureLine(std::string("CFeature ") + row.operation,
+                                            kdga_test::TransportFailure("Read", row.address,
+                                                                        row.length, kRefused))}));
   log_->Clear();
 
   const int readsBefore = port_.Calls("GCReadPort");

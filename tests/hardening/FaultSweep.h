@@ -36,7 +36,8 @@ struct Step {
   Then then = Then::kEnds;
   // Steps of one group resolve an entry point once; "" is the operation's own body.
   std::string group;
-  // Written after the fault's line: a group's notice or a caught failure that follows.
+  // Written after the fault's line: a group's notice or a caught failure that follows;
+  // "{code}" stands for the injected result.
   Lines after;
   // Replaces the missing-entry-point line when the step's entry point is missing.
   std::optional<Lines> whenMissing;

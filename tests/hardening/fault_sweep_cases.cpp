@@ -134,7 +134,8 @@ Expected ExpectedOutcome(const Case& c, const std::string& path) {
     } else {
       expected.lines.push_back(
           GenTLErrorLine(c.code, faulty, Replace(step.context, "{path}", path)));
-      expected.lines.insert(expected.lines.end(), step.after.begin(), step.after.end());
+      for (const std::string& line : step.after)
+        expected.lines.push_back(Replace(line, "{code}", std::to_string(c.code)));
     }
     if (step.then == Then::kEnds) {
       expected.ended = true;

@@ -18,6 +18,13 @@ Step Resolve(const char* entryPoint, Then then, std::string group = "", Lines af
               std::move(after), std::nullopt};
 }
 
+// The failed port access as the feature operation's line shows it, for any injected code.
+std::string PortFailure(const char* operation, std::uint64_t address, std::int64_t length) {
+  return TransportFailureBecause(
+      operation, address, length,
+      std::string("GC") + operation + "Port answered GenTL error {code}");
+}
+
 Step Cached(const char* entryPoint, std::string context, Then then = Then::kEnds,
             Lines after = {}) {
   return Step{entryPoint, std::move(context), Use::kCached, then,
@@ -607,22 +614,24 @@ std::vector<Operation> BuildOperations() {
 
   // Features: register accesses through the port adapter.
   const std::vector<std::string> mapNeeds = {"GCGetPortURL", "GCReadPort"};
-  ops.push_back({"CFeature GetFloatValue",
-                 Level::kDevice,
-                 Nothing,
-                 mapNeeds,
-                 [](Tree& t) {
-                   // The temperature is never 0 on the camera: 0 is the neutral result.
-                   return RemoteFeature(t, "DeviceTemperature")->GetFloatValue() != 0.0
-                              ? std::string("read")
-                              : std::string("failed");
-                 },
-                 // A failed read reaches GenApi raised: the read is never a value.
-                 {Cached("GCReadPort", "CTransportLayer Read", Then::kEnds,
-                         {CaughtFailureLine("CFeature GetFloatValue", "std::exception")})},
-                 "failed",
-                 "read",
-                 NothingKept});
+  ops.push_back(
+      {"CFeature GetFloatValue",
+       Level::kDevice,
+       Nothing,
+       mapNeeds,
+       [](Tree& t) {
+         // The temperature is never 0 on the camera: 0 is the neutral result.
+         return RemoteFeature(t, "DeviceTemperature")->GetFloatValue() != 0.0
+                    ? std::string("read")
+                    : std::string("failed");
+       },
+       // A failed read reaches GenApi raised: the read is never a value.
+       {Cached("GCReadPort", "CTransportLayer Read", Then::kEnds,
+               {CaughtFailureLine("CFeature GetFloatValue",
+                                  PortFailure("Read", KDSIM_REG_DEVICE_TEMPERATURE, 8))})},
+       "failed",
+       "read",
+       NothingKept});
   ops.push_back({"CFeature GetStringValue",
                  Level::kDevice,
                  Nothing,
@@ -633,22 +642,28 @@ std::vector<Operation> BuildOperations() {
                               : std::string("failed");
                  },
                  {Cached("GCReadPort", "CTransportLayer Read", Then::kEnds,
-                         {CaughtFailureLine("CFeature GetStringValue", "std::exception")})},
+                         {CaughtFailureLine("CFeature GetStringValue",
+                                            PortFailure("Read", KDSIM_REG_DEVICE_VENDOR, 32))})},
                  "failed",
                  "read",
                  NothingKept});
   // A failed write reaches GenApi raised, and the feature operation reports it in turn.
-  const auto write = [](const char* op) {
-    const Lines failed{CaughtFailureLine(std::string("CFeature ") + op, "std::exception")};
-    return Step{"GCWritePort", "CTransportLayer Write", Use::kCachedSilent, Then::kEnds, "", failed,
-                failed};
+  const auto write = [](const char* op, std::uint64_t address, std::int64_t length) {
+    const std::string context = std::string("CFeature ") + op;
+    const Lines refused{CaughtFailureLine(context, PortFailure("Write", address, length))};
+    const Lines missing{CaughtFailureLine(
+        context,
+        TransportFailureBecause("Write", address, length, "the producer has no GCWritePort"))};
+    return Step{
+        "GCWritePort", "CTransportLayer Write", Use::kCachedSilent, Then::kEnds, "", refused,
+        missing};
   };
   ops.push_back({"CFeature SetFloatValue",
                  Level::kDevice,
                  Nothing,
                  mapNeeds,
                  [](Tree& t) { return Describe(RemoteFeature(t, "Gain")->SetFloatValue(3.0)); },
-                 {write("SetFloatValue")},
+                 {write("SetFloatValue", KDSIM_REG_GAIN, 8)},
                  "false",
                  "",
                  NothingKept});
@@ -658,7 +673,7 @@ std::vector<Operation> BuildOperations() {
        Nothing,
        mapNeeds,
        [](Tree& t) { return Describe(RemoteFeature(t, "AcquisitionStart")->ExecuteCommand()); },
-       {write("ExecuteCommand")},
+       {write("ExecuteCommand", KDSIM_REG_ACQUISITION_START, 4)},
        "false",
        "",
        NothingKept});

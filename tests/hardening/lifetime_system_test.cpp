@@ -212,13 +212,17 @@ TEST_F(LifetimeTest, SystemDestroyedWhileAnotherThreadCalls) {
   // read is reported by its feature in turn, and once the device is closed the feature says
   // so; a module used while the system closes the tree reports that it was closed with its
   // parent (stream with its device, device with its interface, interface with its system).
+  // The refused read's code is one of the two above.
+  const std::string refusedRead = "Exception in 'CFeature GetFloatValue', error is '" +
+                                  TransportFailureBecause("Read", KDSIM_REG_DEVICE_TEMPERATURE, 8,
+                                                          "GCReadPort answered GenTL error -100");
   for (const std::string& line : Bodies()) {
     const bool expected =
         line.rfind("Could not find the procedure", 0) == 0 ||
         line.find("error is 'the data stream was closed with its device") != std::string::npos ||
         line.find("error is 'the device was closed with its interface") != std::string::npos ||
         line.find("error is 'the interface was closed with its system") != std::string::npos ||
-        line == CaughtFailureLine("CFeature GetFloatValue", "std::exception") ||
+        line.rfind(refusedRead, 0) == 0 ||
         line == CaughtFailureLine("CFeature GetFloatValue", "the Remote Device module is closed") ||
         line.rfind("Error '-1006' after execution", 0) == 0 ||
         line.rfind("Error '-1002' after execution", 0) == 0;

@@ -24,6 +24,11 @@ TEST(Help, EverySubcommandHasHelpWithAnExample) {
     EXPECT_TRUE(Contains(help.out, "Example:\n  ")) << subcommand << ":\n" << help.out;
     EXPECT_TRUE(Contains(help.out, std::string("kdga ") + subcommand)) << subcommand;
   }
+  // Every format the library converts, from its own table.
+  auto grab = ExpectRun({"grab", "--help"}, 0);
+  for (const char* format : {"Mono12p", "BayerRG12p", "YCbCr422_8", "BGRa8", "Coord3D_ABC32f"}) {
+    EXPECT_TRUE(Contains(grab.out, format)) << format << ":\n" << grab.out;
+  }
 }
 
 TEST(Usage, BadCommandLinesExitWithTwoAndSayWhyOnOneLine) {
@@ -117,11 +122,37 @@ TEST_F(SearchPathTest, ProducerOptionWinsOverTheVariable) {
   EXPECT_EQ(run.out, std::string(KDGA_SIM_PRODUCER) + "\n");
 }
 
-TEST_F(SearchPathTest, VariableWithoutProducersFallsBackToTheBundledOne) {
-  env_["GENICAM_GENTL64_PATH"] = dir_ / "empty" + ":" + dir_ / "nowhere";
-  auto run = ExpectRun({"producers"}, 0, env_);
-  EXPECT_TRUE(Contains(run.out, dir_ / "nowhere" + "  (not found)")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "(bundled)")) << run.out;
+TEST_F(SearchPathTest, VariableWithoutProducersIsAnError) {
+  for (const std::string value : {dir_ / "empty" + ":" + dir_ / "nowhere", std::string()}) {
+    env_["GENICAM_GENTL64_PATH"] = value;
+    auto run = ExpectRun({"producers"}, 1, env_);
+    if (!value.empty()) {
+      EXPECT_TRUE(Contains(run.out, dir_ / "nowhere" + "  (not found)")) << run.out;
+    }
+    EXPECT_FALSE(Contains(run.out, "using ")) << run.out;
+    EXPECT_TRUE(Contains(
+        run.err, "GENICAM_GENTL64_PATH is set ('" + value + "') but holds no producer (.cti file)"))
+        << run.err;
+    auto list = ExpectRun({"list"}, 1, env_);
+    EXPECT_TRUE(Contains(list.err, "but holds no producer")) << list.err;
+  }
+}
+
+TEST_F(SearchPathTest, ABrokenProducerFirstIsSkippedAsTheLibrarySkipsIt) {
+  // Sorted before Camera.cti in the same folder.
+  std::ofstream(dir_ / "vendor/Broken.cti") << "not a library\n";
+  auto chosen = ExpectRun({"producers", "--chosen"}, 0, env_);
+  EXPECT_EQ(chosen.out, dir_ / "vendor/Camera.cti" + "\n");
+  auto list = kdga_test::Json::Parse(ExpectRun({"list", "--json"}, 0, env_).out);
+  EXPECT_EQ(list["producer"].text, dir_ / "vendor/Camera.cti");
+  // None that opens: each is named.
+  std::filesystem::remove(dir_ / "vendor/Camera.cti");
+  std::ofstream(dir_ / "vendor/Other.cti") << "neither\n";
+  auto none = ExpectRun({"list"}, 1, env_);
+  EXPECT_TRUE(Contains(none.err, "none of the 2 producers found opens: cannot load the producer '" +
+                                     dir_ / "vendor/Broken.cti"))
+      << none.err;
+  EXPECT_TRUE(Contains(none.err, dir_ / "vendor/Other.cti")) << none.err;
 }
 
 TEST(ProducerErrors, UnloadableProducersGiveOneClearMessage) {
@@ -144,6 +175,18 @@ TEST(ProducerErrors, UnloadableProducersGiveOneClearMessage) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
+}
+
+TEST(Log, TheHintToAskForTheLogOnlyWithoutIt) {
+  // The camera keeps one component enabled: it refuses to turn off the only one.
+  auto quiet = ExpectRun({"set", "ComponentEnable=false"}, 1);
+  EXPECT_EQ(quiet.err,
+            "kdga: the device refused ComponentEnable=false (run with --log for the library's "
+            "messages)\n");
+  auto logged = ExpectRun({"--log", "set", "ComponentEnable=false"}, 1);
+  EXPECT_TRUE(Contains(logged.err, "GCWritePort")) << logged.err;
+  EXPECT_TRUE(Contains(logged.err, "\nkdga: the device refused ComponentEnable=false\n"))
+      << logged.err;
 }
 
 TEST(Log, LibraryLinesGoToStandardErrorOnlyWithTheOption) {

@@ -96,6 +96,9 @@ TEST(GetSet, ReadAndWriteByKind) {
   EXPECT_TRUE(Contains(set.out, "Width = 320")) << set.out;  // read back after the write
   EXPECT_TRUE(Contains(set.out, "\nPixelFormat = Mono16\n")) << set.out;
   ExpectRun({"exec", "AcquisitionStart"}, 0);
+  // The system's interface selectors read the interface list, updated first.
+  auto system = ExpectRun({"get", "--module", "system", "InterfaceID", "InterfaceDisplayName"}, 0);
+  EXPECT_EQ(system.out, "InterfaceID = SimIF0\nInterfaceDisplayName = Simulated Interface 0\n");
 }
 
 TEST(GetSet, ErrorsCarryTheCameraLimits) {
@@ -116,6 +119,12 @@ TEST(GetSet, ErrorsCarryTheCameraLimits) {
        "feature 'StreamIsGrabbing' is not writable (read-only)"},
       {{"get", "--module", "stream", "StreamDelivered"},
        "unknown feature 'StreamDelivered' on the data stream; closest: StreamDeliveredFrameCount"},
+      // The limit named, the value not echoed whole.
+      {{"set", "DeviceUserID=" + std::string(120 * 1024, 'x')},
+       "the value for 'DeviceUserID' is 122880 bytes long, over its limit of 32 bytes"},
+      {{"set", "Width=" + std::string(100, '9')},
+       "bad value '" + std::string(40, '9') +
+           "... (100 bytes)' for the integer feature 'Width': out of the 64-bit integer range"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExpectRun(c.args, 1).err, "kdga: " + c.message + "\n") << c.args.back();

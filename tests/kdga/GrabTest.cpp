@@ -47,6 +47,40 @@ TEST(Grab, LastFrameBecomesAPngOfTheCameraPattern) {
   EXPECT_FALSE(Contains(run.err, "\r")) << "no terminal: plain progress lines only";
 }
 
+TEST(Grab, OneBufferStillGrabsEveryFrameAndKeepsTheLast) {
+  // The picture's frame cannot keep the only buffer from the producer: it is copied.
+  for (const char* out : {"frame.png", "cloud.ply"}) {
+    TempDir dir;
+    std::vector<std::string> args{"grab",  "-n",      "20",     "--buffers", "1",
+                                  "--out", dir / out, "--json", "--timeout", "2000"};
+    if (std::string(out) == "cloud.ply") {
+      args.insert(args.end(),
+                  {"--set", "ComponentSelector=Range", "--set", "ComponentEnable=true"});
+    }
+    auto json = Json::Parse(ExpectRun(args, 0).out);
+    EXPECT_EQ(json["frames"].number, 20) << out;
+    EXPECT_EQ(json["buffers"].number, 1) << out;
+    EXPECT_TRUE(std::filesystem::file_size(dir / out) > 0) << out;
+    if (std::string(out) == "frame.png") ExpectPattern(dir / out, 640, 480, 1, 8);
+  }
+}
+
+TEST(Grab, CtrlCBeforeTheCountIsReachedExitsWith130) {
+  // SIGINT until the tool ends (it may not have installed its handler at the first one),
+  // bounded in count; an async shell job starts with SIGINT ignored, which the tool replaces.
+  auto run = kdga_test::RunProgram(
+      "/bin/sh",
+      {"-c",
+       "\"$0\" grab -n 1000000000 & pid=$!; for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.3; "
+       "kill -INT $pid 2>/dev/null || break; done; wait $pid",
+       KDGA_BINARY},
+      {{"GENICAM_GENTL64_PATH", std::nullopt}});
+  EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "  interrupted        yes\n")) << run.out;
+  EXPECT_TRUE(Contains(run.err, "kdga: interrupted after ")) << run.err;
+  EXPECT_TRUE(Contains(run.err, " of 1000000000 frames")) << run.err;
+}
+
 TEST(Grab, EveryFrameIntoAFolderWithAJsonSummary) {
   TempDir dir;
   auto run = ExpectRun({"grab", "-n", "3", "--buffers", "2", "--out", dir / "frames", "--json"}, 0);
@@ -174,6 +208,15 @@ TEST(Grab, MultiPartFramesGiveOneFilePerPartAndThePointCloudAsPly) {
   args.insert(args.end(), components.begin(), components.end());
   auto json = Json::Parse(ExpectRun(args, 0).out);
   EXPECT_EQ(json["payloadSize"].number, 32 * 16 * 4);
+  // Each part's own format and size, never one format for the frame.
+  EXPECT_FALSE(json.Has("pixelFormat"));
+  ASSERT_EQ(json["parts"].Size(), 3u);
+  const char* formats[] = {"Mono8", "Coord3D_C16", "Confidence8"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(json["parts"][k]["pixelFormat"].text, formats[k]);
+    EXPECT_EQ(json["parts"][k]["width"].number, 32);
+    EXPECT_EQ(json["parts"][k]["height"].number, 16);
+  }
   // Intensity and confidence as PNG (the library converts Confidence8 as grey), range as PLY.
   EXPECT_EQ(json["pngFiles"].number, 4);
   EXPECT_EQ(json["plyFiles"].number, 2);
@@ -186,7 +229,9 @@ TEST(Grab, MultiPartFramesGiveOneFilePerPartAndThePointCloudAsPly) {
 
   args = {"grab", "-n", "1", "--out", dir / "cloud.ply"};
   args.insert(args.end(), components.begin(), components.end());
-  ExpectRun(args, 0);
+  auto text = ExpectRun(args, 0).out;
+  EXPECT_FALSE(Contains(text, "pixel format")) << text;
+  EXPECT_TRUE(Contains(text, "  part 1             Coord3D_C16, 32 x 16\n")) << text;
   ExpectRangePly(dir / "cloud.ply", 32, 16, 1);
 }
 
@@ -194,6 +239,17 @@ TEST(Grab, NoFrameWithinTheTimeoutIsAnError) {
   auto run = ExpectRun({"grab", "-n", "2", "--set", "TriggerMode=On", "--timeout", "300"}, 1);
   EXPECT_TRUE(Contains(run.err, "kdga: no frame arrived within 300 ms (0 of 2 frames grabbed)"))
       << run.err;
+  // A single-frame acquisition sends one frame, a multi-frame one its count.
+  run =
+      ExpectRun({"grab", "-n", "5", "--set", "AcquisitionMode=SingleFrame", "--timeout", "300"}, 1);
+  EXPECT_TRUE(Contains(run.err, "(1 of 5 frames grabbed)")) << run.err;
+  run = ExpectRun({"grab", "-n", "5", "--set", "AcquisitionMode=MultiFrame", "--set",
+                   "AcquisitionFrameCount=3", "--timeout", "300"},
+                  1);
+  EXPECT_TRUE(Contains(run.err, "(3 of 5 frames grabbed)")) << run.err;
+  ExpectRun({"grab", "-n", "3", "--set", "AcquisitionMode=MultiFrame", "--set",
+             "AcquisitionFrameCount=3"},
+            0);
 }
 
 }  // namespace
@@ -218,7 +274,7 @@ TEST(Grab, ChunksReportEachFramesOwnValues) {
 
   run = ExpectRun({"grab", "-n", "2", "--chunks"}, 0);
   EXPECT_TRUE(Contains(run.out, "frame 1  ChunkTimestamp ")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  ChunkExposureTime 10000 us  ChunkFrameID 1\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  ChunkExposureTime 10 us  ChunkFrameID 1\n")) << run.out;
 }
 
 // 640 x 480 Mono8 frames: 307200 bytes a buffer.

@@ -331,21 +331,32 @@ TEST(SearchPath, ListsProducersPerEntrySortedAndSkipsTheRest) {
   EXPECT_EQ(entries[2].producers, std::vector<std::string>{dir / "direct.cti"});
 }
 
-TEST(SearchPath, ChoiceOrderIsOptionThenVariableThenBundled) {
+TEST(SearchPath, CandidatesAreTheOptionElseTheVariableElseTheBundledOne) {
   kdga::ProducerSearch search;
   search.variableName = "GENICAM_GENTL64_PATH";
   search.bundled = "/bundled.cti";
-  EXPECT_EQ(kdga::ChooseProducer(std::string("/given.cti"), search).path, "/given.cti");
-  EXPECT_EQ(kdga::ChooseProducer(std::nullopt, search).reason, "bundled");
-  search.variableValue = "/empty";
+  const auto paths = [&](const std::optional<std::string>& option) {
+    std::vector<std::string> list;
+    for (const auto& candidate : kdga::ProducerCandidates(option, search))
+      list.push_back(candidate.path + " " + candidate.reason);
+    return list;
+  };
+  EXPECT_EQ(paths(std::string("/given.cti")), std::vector<std::string>{"/given.cti --producer"});
+  EXPECT_EQ(paths(std::nullopt), std::vector<std::string>{"/bundled.cti bundled"});
+  search.variableValue = "/empty:/cam";
   search.searchPath = {{"/empty", true, {}}, {"/cam", true, {"/cam/a.cti", "/cam/b.cti"}}};
-  auto choice = kdga::ChooseProducer(std::nullopt, search);
-  EXPECT_EQ(choice.path, "/cam/a.cti");
-  EXPECT_EQ(choice.reason, "GENICAM_GENTL64_PATH");
-  search.searchPath = {{"/empty", true, {}}};
-  EXPECT_EQ(kdga::ChooseProducer(std::nullopt, search).path, "/bundled.cti");
+  EXPECT_EQ(paths(std::nullopt), (std::vector<std::string>{"/cam/a.cti GENICAM_GENTL64_PATH",
+                                                           "/cam/b.cti GENICAM_GENTL64_PATH"}));
+  // Set but without a producer: an error, never the simulated camera in its place.
+  for (const char* value : {"/empty", ""}) {
+    search.variableValue = value;
+    search.searchPath = {{"/empty", true, {}}};
+    EXPECT_THROW(kdga::ProducerCandidates(std::nullopt, search), kdga::ToolError) << value;
+  }
+  search.variableValue.reset();
+  search.searchPath.clear();
   search.bundled.reset();
-  EXPECT_THROW(kdga::ChooseProducer(std::nullopt, search), kdga::ToolError);
+  EXPECT_THROW(kdga::ProducerCandidates(std::nullopt, search), kdga::ToolError);
 }
 
 TEST(Text, NumbersPrintShortAndPlain) {

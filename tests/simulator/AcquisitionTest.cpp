@@ -2,6 +2,8 @@
 // lost frames, trigger mode, incomplete frames, and stopping the thread in every way.
 #include <dlfcn.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -27,6 +29,18 @@ class AcquisitionTest : public kdga_test::ProducerTest {
   }
   void Start(std::uint64_t count = GENTL_INFINITE) {
     ASSERT_EQ(api.DSStartAcquisition(c.ds, 0, count), GC_ERR_SUCCESS);
+  }
+  template <typename T>
+  void WriteRegister(std::uint64_t address, T value) {
+    std::size_t size = sizeof value;
+    ASSERT_EQ(api.GCWritePort(c.port, address, &value, &size), GC_ERR_SUCCESS) << address;
+  }
+  template <typename T>
+  T ReadRegister(std::uint64_t address) {
+    T value{};
+    std::size_t size = sizeof value;
+    EXPECT_EQ(api.GCReadPort(c.port, address, &value, &size), GC_ERR_SUCCESS) << address;
+    return value;
   }
   bool WaitDelivered(std::uint64_t n) {
     return Eventually([&] { return sim.StreamState().delivered >= n; });
@@ -222,6 +236,59 @@ TEST_F(AcquisitionTest, AcquisitionStopRegisterDisarmsTheCamera) {
   EXPECT_EQ(sim.StreamState().started, 0u);
   ASSERT_EQ(api.GCWritePort(c.port, KDSIM_REG_ACQUISITION_START, &one, &size), GC_ERR_SUCCESS);
   EXPECT_TRUE(WaitDelivered(1));
+}
+
+// SingleFrame and MultiFrame end the acquisition after their count, as cameras do; the next
+// AcquisitionStart starts another of the same length.
+TEST_F(AcquisitionTest, SingleAndMultiFrameStopAfterTheirCount) {
+  struct Case {
+    std::uint32_t mode;
+    std::uint32_t frameCount;
+    std::uint64_t frames;
+  } cases[] = {{KDSIM_ACQUISITION_SINGLE_FRAME, 5, 1}, {KDSIM_ACQUISITION_MULTI_FRAME, 3, 3}};
+  for (const Case& k : cases) {
+    sim.Reset();
+    c = OpenChain();
+    WriteRegister(KDSIM_REG_ACQUISITION_MODE, k.mode);
+    WriteRegister(KDSIM_REG_ACQUISITION_FRAME_COUNT, k.frameCount);
+    WriteRegister(KDSIM_REG_ACQUISITION_START, std::uint32_t{1});
+    QueueBuffers(8, 640 * 480);
+    Start();
+    ASSERT_TRUE(WaitDelivered(k.frames)) << k.mode;
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(sim.StreamState().started, k.frames) << k.mode;
+    EXPECT_EQ(ReadRegister<std::uint32_t>(KDSIM_REG_ACQUISITION_ARMED), 0u);
+    WriteRegister(KDSIM_REG_ACQUISITION_START, std::uint32_t{1});
+    ASSERT_TRUE(WaitDelivered(2 * k.frames)) << k.mode;
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(sim.StreamState().started, 2 * k.frames) << k.mode;
+    ASSERT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
+  }
+}
+
+TEST_F(AcquisitionTest, ExposureTimeIsTheLeastFramePeriod) {
+  WriteRegister(KDSIM_REG_EXPOSURE_TIME, 20000.0);  // 20 ms
+  QueueBuffers(4, 640 * 480);
+  const auto start = std::chrono::steady_clock::now();
+  Start();
+  ASSERT_TRUE(WaitDelivered(4));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 80ms);
+  ASSERT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
+}
+
+TEST_F(AcquisitionTest, GainScalesThePatternAndKeepsTheFrameId) {
+  WriteRegister(KDSIM_REG_GAIN, 20 * std::log10(2.0));  // twice as bright
+  const auto b = QueueBuffers(1, 640 * 480)[0];
+  Start();
+  ASSERT_TRUE(WaitDelivered(1));
+  ASSERT_EQ(api.DSStopAcquisition(c.ds, 0), GC_ERR_SUCCESS);
+  const auto* data = static_cast<const std::uint8_t*>(BufferInfo<void*>(c.ds, b, BUFFER_INFO_BASE));
+  std::vector<std::uint8_t> plain(640 * 480);
+  kdsim::FillPattern(plain.data(), plain.size(), 1, 640, 480, KDSIM_PIXEL_MONO8);
+  EXPECT_EQ(std::memcmp(data, plain.data(), 8), 0) << "the frame ID stays";
+  for (std::size_t i = 8; i < plain.size(); i += 997) {
+    EXPECT_EQ(data[i], std::min(255, 2 * plain[i])) << i;
+  }
 }
 
 TEST_F(AcquisitionTest, EveryWayOfEndingStopsTheEngineThread) {

@@ -43,6 +43,8 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
   if (!acquisition) throw ToolError("cannot start the acquisition" + std::string(kLogHint));
   result.payloadSize = acquisition->PayloadSize();
   result.buffers = acquisition->BufferCount();
+  // Holding the only buffer would leave the producer none to fill.
+  const bool mayHold = result.buffers > 1;
 
   const auto started = Clock::now();
   auto lastFrame = started;
@@ -70,7 +72,7 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
       ++result.counts.frames;
       bool incomplete = frame->IsIncomplete();
       if (incomplete) ++result.counts.incomplete;
-      if (handler(frame.Buffer(), incomplete)) {
+      if (handler(frame.Buffer(), incomplete, mayHold) && mayHold) {
         if (held) queueAgain(held);
         held = std::move(frame);
       } else {
@@ -86,7 +88,7 @@ AcquisitionResult Acquire(const std::shared_ptr<kda::CDataStream>& stream,
   result.seconds = std::chrono::duration<double>(lastFrame - started).count();
   result.counts.lost = stream->GetLostFrames();
   progress.Finish(result.counts, result.seconds);
-  if (held && !result.timedOut) onHeld(held.Buffer());
+  if (!result.timedOut) onHeld(held ? &held.Buffer() : nullptr);
   return result;
 }
 

@@ -30,11 +30,14 @@ struct AcquisitionResult {
 };
 
 // Called with each filled buffer. True holds the buffer back from the producer until the next
-// frame that the handler holds (or the end), instead of queueing it again at once.
-using FrameHandler = std::function<bool(KdGenericDeviceAccess::CBuffer& buffer, bool incomplete)>;
-// Called once with the buffer still held when the loop ends, before the buffers are revoked;
-// not after a timeout.
-using HeldFrameHandler = std::function<void(KdGenericDeviceAccess::CBuffer& buffer)>;
+// frame that the handler holds (or the end), instead of queueing it again at once. With
+// `mayHold` false there are too few buffers to keep one out of the queue: the frame is queued
+// again whatever the handler returns, so it copies what it wants to keep.
+using FrameHandler =
+    std::function<bool(KdGenericDeviceAccess::CBuffer& buffer, bool incomplete, bool mayHold)>;
+// Called once when the loop ends, before the buffers are revoked, with the buffer still held
+// (nullptr when none is); not after a timeout.
+using HeldFrameHandler = std::function<void(KdGenericDeviceAccess::CBuffer* buffer)>;
 
 // The acquisition loop on an open stream: payload-size buffers, a new-buffer event, queue,
 // start (with the remote device's AcquisitionStart where it has one), polling for filled

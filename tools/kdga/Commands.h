@@ -61,6 +61,7 @@ struct GrabOptions {
 struct SettingsOptions {
   std::string module = "remote";
   std::string file;
+  bool overwrite = false;  // save: replace an existing file
 };
 
 // Each returns the process exit code or throws ToolError.

@@ -70,11 +70,32 @@ std::optional<std::uint64_t> BufferPixelFormat(kda::CBuffer& buffer) {
   return code;
 }
 
+// What the picture at the end is made of: views into the held buffer, or into a copy of it.
+struct HeldFrame {
+  const std::uint8_t* data = nullptr;  // a single-part frame's bytes
+  std::size_t size = 0;
+  std::uint64_t pixelFormat = 0;  // as the buffer reports it, for a single-part point cloud
+  std::vector<FramePart> parts;
+};
+
+// A held frame copied out of its buffer, which goes back to the producer at once.
+struct HeldCopy {
+  std::vector<std::vector<std::uint8_t>> bytes;
+  HeldFrame frame;
+};
+
+// A part's format and size, as the summary shows them.
+struct PartSummary {
+  std::uint64_t pixelFormat = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 // Geometry and format of the frames, and the pictures made of them.
 class FrameCapture {
  public:
-  FrameCapture(const ModuleFeatures& remote, std::optional<FrameOutput> output)
-      : remote_(remote), output_(std::move(output)) {
+  FrameCapture(const ModuleFeatures& remote, std::optional<FrameOutput> output, bool json)
+      : remote_(remote), output_(std::move(output)), json_(json) {
     auto feature = remote.FindOrNull("PixelFormat");
     if (feature && feature->FeatureType() == Kind::ENUMERATION && feature->IsReadable()) {
       if (auto name = feature->GetEnumerationValue()) formatName_ = *name;
@@ -88,15 +109,17 @@ class FrameCapture {
     }
   }
 
-  // True when the buffer is to be held back as the frame written at the end.
-  bool OnFrame(kda::CBuffer& buffer, bool incomplete) {
+  // True when the buffer is to be held back as the frame written at the end; with `mayHold`
+  // false such a frame is copied instead.
+  bool OnFrame(kda::CBuffer& buffer, bool incomplete, bool mayHold) {
     width_ = static_cast<std::uint32_t>(buffer.GetWidth());
     height_ = static_cast<std::uint32_t>(buffer.GetHeight());
     if (width_ == 0) width_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Width"));
     if (height_ == 0) height_ = static_cast<std::uint32_t>(RemoteInteger(remote_, "Height"));
     if (formatName_.empty()) ReadFormatFromBuffer(buffer);
-    if (!output_) return false;
     const std::uint32_t parts = buffer.GetNumParts();
+    SummarizeParts(buffer, parts);
+    if (!output_) return false;
     if (parts == 0 && !WritableAsPng(format_) && !output_->IsPly()) {
       throw ToolError(UnsupportedFormatMessage(formatName_));
     }
@@ -117,29 +140,58 @@ class FrameCapture {
     heldWidth_ = width_;
     heldHeight_ = height_;
     heldParts_ = parts;
-    return true;
+    copy_.reset();
+    if (mayHold) return true;
+    Copy(ViewHeld(buffer));
+    return false;
   }
 
-  // Writes the held frame of single-file output.
-  void WriteHeld(kda::CBuffer& buffer) {
-    if (!output_ || output_->EveryFrame()) return;
+  // Writes the held (or copied) frame of single-file output; `buffer` is the held one.
+  void WriteHeld(kda::CBuffer* buffer) {
+    if (!output_ || output_->EveryFrame() || (!buffer && !copy_)) return;
+    const HeldFrame frame = copy_ ? copy_->frame : ViewHeld(*buffer);
     if (heldParts_ > 0 || output_->IsPly()) {
-      WriteHeldPart(buffer);
+      WriteHeldPart(frame);
       return;
     }
-    ImageView image = View(buffer, heldWidth_, heldHeight_);
+    ImageView image{heldWidth_, heldHeight_, format_, frame.data, frame.size};
     image.size = std::min(image.size, ImageBytes(heldWidth_, heldHeight_, *format_));
     WritePng(output_->Path(), image);
     ++written_;
   }
 
+  // The last frame's parts, when it had any.
+  void WriteJson(JsonWriter& writer) const {
+    if (parts_.empty()) return;
+    writer.Key("parts").BeginArray();
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+      writer.BeginObject()
+          .Member("index", std::uint64_t{k})
+          .Member("pixelFormat", PixelFormatName(parts_[k].pixelFormat))
+          .Member("width", std::uint64_t{parts_[k].width})
+          .Member("height", std::uint64_t{parts_[k].height})
+          .EndObject();
+    }
+    writer.EndArray();
+  }
+
   std::vector<Field> Fields() const {
-    std::vector<Field> fields{
-        {"width", "width", std::uint64_t{width_}},
-        {"height", "height", std::uint64_t{height_}},
-        {"pixelFormat", "pixel format",
-         formatName_.empty() ? Field::Value() : Field::Value(formatName_)},
-    };
+    std::vector<Field> fields;
+    if (parts_.empty()) {
+      fields = {
+          {"width", "width", std::uint64_t{width_}},
+          {"height", "height", std::uint64_t{height_}},
+          {"pixelFormat", "pixel format",
+           formatName_.empty() ? Field::Value() : Field::Value(formatName_)},
+      };
+    }
+    // A multi-part frame has no one format: each part says its own.
+    for (std::size_t k = 0; k < parts_.size() && !json_; ++k) {
+      const PartSummary& part = parts_[k];
+      fields.push_back({"", "part " + std::to_string(k),
+                        PixelFormatName(part.pixelFormat) + ", " + std::to_string(part.width) +
+                            " x " + std::to_string(part.height)});
+    }
     if (output_) {
       fields.push_back({"output", "written to", output_->Path()});
       fields.push_back({"pngFiles", "PNG files", written_});
@@ -173,14 +225,43 @@ class FrameCapture {
     }
   }
 
+  HeldFrame ViewHeld(kda::CBuffer& buffer) const {
+    HeldFrame frame;
+    frame.parts = ReadParts(buffer, heldParts_);
+    if (heldParts_ == 0) {
+      const ImageView image = View(buffer, heldWidth_, heldHeight_);
+      frame.data = image.data;
+      frame.size = image.size;
+      if (output_->IsPly()) frame.pixelFormat = BufferPixelFormat(buffer).value_or(0);
+    }
+    return frame;
+  }
+
+  void Copy(const HeldFrame& frame) {
+    HeldCopy& copy = copy_.emplace();
+    copy.frame = frame;
+    const auto keep = [&copy](const std::uint8_t* data, std::size_t size) {
+      return copy.bytes.emplace_back(data, data + size).data();
+    };
+    if (frame.data) copy.frame.data = keep(frame.data, frame.size);
+    for (FramePart& part : copy.frame.parts) part.data = keep(part.data, part.size);
+  }
+
+  // Summary lines of a multi-part frame: each part's format and size.
+  void SummarizeParts(kda::CBuffer& buffer, std::uint32_t count) {
+    parts_.resize(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      parts_[k] = {buffer.GetPartPixelFormat(k), static_cast<std::uint32_t>(buffer.GetPartWidth(k)),
+                   static_cast<std::uint32_t>(buffer.GetPartHeight(k))};
+    }
+  }
+
   // Single-file output of the held frame: its first part (or its image) of the file's kind.
-  void WriteHeldPart(kda::CBuffer& buffer) {
+  void WriteHeldPart(const HeldFrame& frame) {
     const char* wanted = output_->IsPly() ? ".ply" : ".png";
-    std::vector<FramePart> parts = ReadParts(buffer, heldParts_);
+    std::vector<FramePart> parts = frame.parts;
     if (heldParts_ == 0) {  // a single-part point cloud
-      parts.push_back({0, BufferPixelFormat(buffer).value_or(0), heldWidth_, heldHeight_,
-                       static_cast<const std::uint8_t*>(buffer.GetMemoryPointer()),
-                       static_cast<std::size_t>(buffer.GetSizeFilled())});
+      parts.push_back({0, frame.pixelFormat, heldWidth_, heldHeight_, frame.data, frame.size});
     }
     for (const FramePart& part : parts) {
       if (std::strcmp(PartExtension(part), wanted) != 0) continue;
@@ -206,6 +287,9 @@ class FrameCapture {
 
   const ModuleFeatures& remote_;
   std::optional<FrameOutput> output_;
+  bool json_ = false;
+  std::vector<PartSummary> parts_;  // of the last frame, when it had parts
+  std::optional<HeldCopy> copy_;
   std::string formatName_;
   const PixelFormatInfo* format_ = nullptr;
   std::uint32_t width_ = 0;
@@ -310,6 +394,7 @@ void PrintSummary(const AcquisitionResult& result, const FrameCapture& capture,
     JsonWriter writer(std::cout);
     writer.BeginObject();
     WriteFieldMembers(writer, fields);
+    capture.WriteJson(writer);
     if (chunks) chunks->WriteJson(writer);
     writer.EndObject();
   } else {
@@ -339,7 +424,7 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   std::optional<ChunkReport> chunks;
   if (options.chunks) chunks.emplace(remote, options.json);
   auto stream = session->OpenFirstStream(choice.device);
-  FrameCapture capture(remote, std::move(output));
+  FrameCapture capture(remote, std::move(output), options.json);
 
   AcquisitionPlan plan{options.frames, options.buffers, options.timeoutMs,
                        options.bufferMemoryLimit};
@@ -347,11 +432,11 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
   InterruptScope interruptScope;
   AcquisitionResult result = Acquire(
       stream, remote, plan,
-      [&capture, &chunks](kda::CBuffer& buffer, bool incomplete) {
+      [&capture, &chunks](kda::CBuffer& buffer, bool incomplete, bool mayHold) {
         if (chunks) chunks->OnFrame(buffer);
-        return capture.OnFrame(buffer, incomplete);
+        return capture.OnFrame(buffer, incomplete, mayHold);
       },
-      [&capture](kda::CBuffer& buffer) { capture.WriteHeld(buffer); }, progress, interrupted);
+      [&capture](kda::CBuffer* buffer) { capture.WriteHeld(buffer); }, progress, interrupted);
   if (result.timedOut) {
     std::string grabbed = std::to_string(result.counts.frames);
     if (options.frames > 0) grabbed += " of " + std::to_string(options.frames);
@@ -359,6 +444,12 @@ int RunGrab(const CommonOptions& common, const GrabOptions& options) {
                     grabbed + " frames grabbed)");
   }
   PrintSummary(result, capture, chunks ? &*chunks : nullptr, options.json);
+  // Ctrl-C is how a grab without a count ends; one with a count did not reach it.
+  if (result.interrupted && options.frames > 0) {
+    std::cerr << "kdga: interrupted after " << result.counts.frames << " of " << options.frames
+              << " frames\n";
+    return kExitInterrupted;
+  }
   return kExitOk;
 }
 

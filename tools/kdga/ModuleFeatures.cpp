@@ -107,6 +107,9 @@ ModuleFeatures OpenModuleFeatures(Session& session, Module module,
                                   const std::optional<std::string>& deviceId, DeviceUse use) {
   ModuleFeatures features{InfoOf(module).label, nullptr};
   if (module == Module::System) {
+    // The interface selectors (InterfaceID, ...) read the producer's interface list, which
+    // it fills only when asked to update it, as an interface's device list.
+    session.Interfaces();
     features.map = session.System()->FeatureMap();
     return features;
   }

@@ -60,6 +60,14 @@ std::string PixelFormatName(std::uint64_t code) {
   return text;
 }
 
+std::vector<std::string> PngFormatNames() {
+  std::vector<std::string> names;
+  for (const auto& format : Formats()) {
+    if (WritableAsPng(&format)) names.emplace_back(format.name);
+  }
+  return names;
+}
+
 std::string UnsupportedFormatMessage(const std::string& name) {
   return "cannot write the pixel format '" + name +
          "' as PNG: the library cannot convert it to Mono8, Mono16 or RGB8";

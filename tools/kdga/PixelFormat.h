@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kdga {
 
@@ -21,6 +22,8 @@ const PixelFormatInfo* FindPixelFormat(std::uint64_t code);
 bool WritableAsPng(const PixelFormatInfo* format);
 // The name of a code, or the code in hexadecimal when it has none here.
 std::string PixelFormatName(std::uint64_t code);
+// The names of every format written as PNG, in the library's table order.
+std::vector<std::string> PngFormatNames();
 // The refusal for a format the PNG writer does not take.
 std::string UnsupportedFormatMessage(const std::string& name);
 

@@ -3,27 +3,72 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Session.h"
+#include "Text.h"
 #include "ToolError.h"
 
 namespace kdga {
 
-ProducerChoice ChooseProducer(const std::optional<std::string>& explicitPath,
-                              const ProducerSearch& search) {
+std::vector<ProducerChoice> ProducerCandidates(const std::optional<std::string>& explicitPath,
+                                               const ProducerSearch& search) {
   if (explicitPath) {
     // The loader searches its library path for a bare name; a file here is meant.
     std::error_code error;
     bool local = explicitPath->find('/') == std::string::npos &&
                  std::filesystem::exists(*explicitPath, error);
-    return {local ? "./" + *explicitPath : *explicitPath, "--producer"};
+    return {{local ? "./" + *explicitPath : *explicitPath, "--producer"}};
   }
-  if (search.variableValue) {
-    for (const auto& entry : search.searchPath) {
-      if (!entry.producers.empty()) return {entry.producers.front(), search.variableName};
+  std::size_t onSearchPath = 0;
+  for (const auto& entry : search.searchPath) onSearchPath += entry.producers.size();
+  if (search.variableValue && onSearchPath == 0) {
+    throw ToolError(search.variableName + " is set ('" + *search.variableValue +
+                    "') but holds no producer (.cti file): name one with --producer PATH, or "
+                    "unset it to use the bundled simulated camera");
+  }
+  // The order of CProducerDiscovery::Producers, over the same search.
+  std::vector<ProducerChoice> candidates;
+  for (const auto& entry : search.searchPath) {
+    for (const auto& path : entry.producers) candidates.push_back({path, search.variableName});
+  }
+  if (candidates.empty() && search.bundled) candidates.push_back({*search.bundled, "bundled"});
+  if (candidates.empty()) {
+    throw ToolError("no producer found: name one with --producer PATH or set " +
+                    search.variableName + " (the bundled simulated producer is missing)");
+  }
+  return candidates;
+}
+
+std::unique_ptr<Session> OpenFirstProducer(const std::vector<ProducerChoice>& candidates) {
+  std::vector<std::string> failures;
+  for (const auto& candidate : candidates) {
+    try {
+      return std::make_unique<Session>(candidate.path);
+    } catch (const ToolError& error) {
+      failures.push_back(error.what());
     }
   }
-  if (search.bundled) return {*search.bundled, "bundled"};
-  throw ToolError("no producer found: name one with --producer PATH or set " + search.variableName +
-                  " (the bundled simulated producer is missing)");
+  if (failures.size() == 1) throw ToolError(failures.front());
+  // A search path may hold very many broken files: the first few say enough.
+  constexpr std::size_t kShown = 3;
+  const std::size_t total = failures.size();
+  std::string more;
+  if (total > kShown) {
+    failures.resize(kShown);
+    more = "; and " + std::to_string(total - kShown) + " more";
+  }
+  throw ToolError("none of the " + std::to_string(total) +
+                  " producers found opens: " + Join(failures, "; ") + more);
+}
+
+ProducerChoice ChooseProducer(const std::optional<std::string>& explicitPath,
+                              const ProducerSearch& search) {
+  const std::vector<ProducerChoice> candidates = ProducerCandidates(explicitPath, search);
+  if (candidates.size() == 1) return candidates.front();
+  auto session = OpenFirstProducer(candidates);
+  for (const auto& candidate : candidates) {
+    if (candidate.path == session->ProducerPath()) return candidate;
+  }
+  return candidates.front();
 }
 
 }  // namespace kdga

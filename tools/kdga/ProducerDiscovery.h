@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <KdGenericDeviceAccess/ProducerDiscovery.h>
 
 namespace kdga {
+
+class Session;
 
 using SearchPathEntry = KdGenericDeviceAccess::ProducerSearchPathEntry;
 using ProducerSearch = KdGenericDeviceAccess::ProducerSearch;
@@ -23,8 +27,20 @@ inline std::vector<SearchPathEntry> ScanSearchPath(const std::string& value) {
   return KdGenericDeviceAccess::CProducerDiscovery::ScanSearchPath(value);
 }
 
-// --producer first, then the first producer on the search path (when the variable is set),
-// then the bundled simulated producer. Throws ToolError when there is none.
+// The producers to try, in order, as the library finds them (CProducerDiscovery::Producers):
+// --producer alone, else every producer on the search path, else the bundled simulated
+// producer. A search path that is set but holds no producer is an error, not a reason to
+// fall back to the simulated camera. Throws ToolError when there is none.
+std::vector<ProducerChoice> ProducerCandidates(const std::optional<std::string>& explicitPath,
+                                               const ProducerSearch& search);
+
+// The first candidate that opens, as the library takes it (one that fails to load or to
+// open its transport layer is skipped). Throws ToolError, with each candidate's reason, when
+// none opens.
+std::unique_ptr<Session> OpenFirstProducer(const std::vector<ProducerChoice>& candidates);
+
+// The candidate OpenFirstProducer would use, found by opening each in turn and closing it
+// again. Throws ToolError when there is none.
 ProducerChoice ChooseProducer(const std::optional<std::string>& explicitPath,
                               const ProducerSearch& search);
 

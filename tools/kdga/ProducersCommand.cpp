@@ -57,10 +57,12 @@ void WriteSearchJson(const ProducerSearch& search, const ProducerChoice* choice)
 int RunProducers(const CommonOptions& common, const ProducersOptions& options) {
   ProducerSearch search = SearchProducers();
   std::optional<ProducerChoice> choice;
+  std::optional<ToolError> failure;
   try {
     choice = ChooseProducer(common.producer, search);
-  } catch (const ToolError&) {
+  } catch (const ToolError& error) {
     if (options.chosenOnly) throw;
+    failure = error;
   }
   if (options.chosenOnly) {
     std::cout << choice->path << '\n';
@@ -69,7 +71,9 @@ int RunProducers(const CommonOptions& common, const ProducersOptions& options) {
   } else {
     PrintSearch(search, choice ? &*choice : nullptr);
   }
-  return choice ? kExitOk : kExitError;
+  // After the search is shown, say why none is used.
+  if (failure) throw *failure;
+  return kExitOk;
 }
 
 }  // namespace kdga

@@ -1,5 +1,7 @@
 // kdga save and load (and grab --load): a module's streamable features in a settings file.
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include <KdGenericDeviceAccess/FeatureMap.h>
 
@@ -36,10 +38,12 @@ kda::CFeatureMap& MapOf(const ModuleFeatures& features) {
 // Prints one line per issue and the summary; throws when anything was left out.
 void Report(const kda::CSettingsResult& result, bool saving, const std::string& file) {
   const std::string done = saving ? "saved" : "applied";
-  if (!result.done)
+  if (!result.done) {
+    // The library's reason names the file already.
+    const std::string why = result.failure.empty() ? "'" + file + "'" + kLogHint : result.failure;
     throw ToolError(
-        std::string(saving ? "could not save settings to '" : "could not load settings from '") +
-        file + "'" + kLogHint);
+        std::string(saving ? "could not save settings: " : "could not load settings: ") + why);
+  }
   for (const auto& issue : result.issues) {
     std::cout << IssueName(issue.kind) << ": ";
     if (issue.line > 0) std::cout << "line " << issue.line << ": ";
@@ -59,6 +63,10 @@ void LoadSettingsFile(const ModuleFeatures& features, const std::string& file) {
 }
 
 int RunSave(const CommonOptions& common, const SettingsOptions& options) {
+  // Only a file holds settings to lose; a terminal or a pipe is written as it stands.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(options.file, error) && !options.overwrite)
+    throw ToolError("'" + options.file + "' exists; use --overwrite to replace it");
   auto session = OpenSession(common);
   // Streamable means writable too: a device opened only to inspect would save nothing.
   ModuleFeatures features =

@@ -48,4 +48,19 @@ bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
          ToLower(text.substr(text.size() - suffix.size())) == ToLower(suffix);
 }
 
+std::string WrapList(const std::vector<std::string>& parts, std::size_t width,
+                     const std::string& indent) {
+  std::string text;
+  std::string line = indent;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string item = parts[k] + (k + 1 < parts.size() ? "," : "");
+    if (line.size() > indent.size() && line.size() + 1 + item.size() > width) {
+      text += line + "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + item;
+  }
+  return text + line;
+}
+
 }  // namespace kdga

@@ -12,6 +12,9 @@ std::string FormatDouble(double value);
 double RoundToDecimals(double value, int decimals);
 std::string ToLower(std::string text);
 std::string Join(const std::vector<std::string>& parts, const std::string& separator);
+// The parts joined by ", " into lines of at most `width` characters, each after `indent`.
+std::string WrapList(const std::vector<std::string>& parts, std::size_t width,
+                     const std::string& indent);
 bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix);
 
 }  // namespace kdga

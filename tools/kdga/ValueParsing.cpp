@@ -18,14 +18,21 @@ using Kind = kda::CFeatureTypeInfo;
 namespace kdga {
 namespace {
 
+// A value as messages show it: a long one only by its start and its length.
+std::string Shown(const std::string& text) {
+  constexpr std::size_t kShownBytes = 40;
+  if (text.size() <= kShownBytes) return text;
+  return text.substr(0, kShownBytes) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 [[noreturn]] void BadValue(const std::string& name, Kind kind, const std::string& text,
                            const std::string& hint = {}) {
-  throw ToolError("bad value '" + text + "' for the " + KindName(kind) + " feature '" + name + "'" +
-                  (hint.empty() ? "" : ": " + hint));
+  throw ToolError("bad value '" + Shown(text) + "' for the " + KindName(kind) + " feature '" +
+                  name + "'" + (hint.empty() ? "" : ": " + hint));
 }
 
 [[noreturn]] void Refused(const std::string& name, const std::string& text) {
-  throw ToolError("the device refused " + name + "=" + text + kLogHint);
+  throw ToolError("the device refused " + name + "=" + Shown(text) + kLogHint);
 }
 
 void SetInteger(kda::CFeature& feature, const std::string& name, const std::string& text) {
@@ -39,10 +46,10 @@ void SetInteger(kda::CFeature& feature, const std::string& name, const std::stri
   std::string range = IntegerBoundText(min) + " to " + IntegerBoundText(max);
   if (inc > 1) range += " in steps of " + std::to_string(inc);
   if (*value < min || *value > max) {
-    throw ToolError("value " + text + " for '" + name + "' is out of range: " + range);
+    throw ToolError("value " + Shown(text) + " for '" + name + "' is out of range: " + range);
   }
   if (inc > 1 && (*value - min) % inc != 0) {
-    throw ToolError("value " + text + " for '" + name + "' is not on a step: " + range);
+    throw ToolError("value " + Shown(text) + " for '" + name + "' is not on a step: " + range);
   }
   if (!feature.SetIntegerValue(*value)) Refused(name, text);
 }
@@ -55,7 +62,7 @@ void SetFloat(kda::CFeature& feature, const std::string& name, const std::string
   double min = feature.GetFloatMin();
   double max = feature.GetFloatMax();
   if (*value < min || *value > max) {
-    throw ToolError("value " + text + " for '" + name +
+    throw ToolError("value " + Shown(text) + " for '" + name +
                     "' is out of range: " + FloatBoundText(min) + " to " + FloatBoundText(max));
   }
   if (!feature.SetFloatValue(*value)) Refused(name, text);
@@ -76,6 +83,11 @@ void SetEnumeration(kda::CFeature& feature, const std::string& name, const std::
 }
 
 void SetString(kda::CFeature& feature, const std::string& name, const std::string& text) {
+  const std::int64_t limit = feature.GetStringMaxLength();
+  if (limit > 0 && text.size() > static_cast<std::uint64_t>(limit)) {
+    throw ToolError("the value for '" + name + "' is " + std::to_string(text.size()) +
+                    " bytes long, over its limit of " + std::to_string(limit) + " bytes");
+  }
   if (!feature.SetStringValue(text)) Refused(name, text);
 }
 
@@ -84,7 +96,7 @@ void SetString(kda::CFeature& feature, const std::string& name, const std::strin
 Assignment ParseAssignment(const std::string& text) {
   std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0) {
-    throw ToolError("expected NAME=VALUE, got '" + text + "'", kExitUsage);
+    throw ToolError("expected NAME=VALUE, got '" + Shown(text) + "'", kExitUsage);
   }
   return {text.substr(0, equals), text.substr(equals + 1)};
 }

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "Commands.h"
 #include "LogForwarding.h"
 #include "ModuleFeatures.h"
+#include "PixelFormat.h"
 #include "ProducerDiscovery.h"
 #include "Text.h"
 #include "ToolError.h"
@@ -18,8 +20,7 @@
 namespace kdga {
 
 std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
-  ProducerChoice choice = ChooseProducer(common.producer, SearchProducers());
-  return std::make_unique<Session>(choice.path);
+  return OpenFirstProducer(ProducerCandidates(common.producer, SearchProducers()));
 }
 
 namespace {
@@ -54,17 +55,21 @@ void AddModuleOption(CLI::App& command, std::string& module) {
       ->capture_default_str();
 }
 
+// Whether --log was given, for the messages main prints.
+bool logShown = false;
+
 int Run(int argc, char** argv) {
   CLI::App app{
       "kdga - inspect, configure and grab from GenICam GenTL cameras.\n"
-      "The producer is --producer PATH, else the first .cti on GENICAM_GENTL64_PATH, else the\n"
-      "bundled simulated camera.",
+      "The producer is --producer PATH, else the first .cti on GENICAM_GENTL64_PATH that opens,\n"
+      "else (with the variable unset) the bundled simulated camera.",
       "kdga"};
   // At most one command; a missing one is reported below, after unknown words are.
   app.require_subcommand(0, 1);
   app.fallthrough();
   app.footer(
-      "Exit status: 0 success, 1 error, 2 bad command line.\n"
+      "Exit status: 0 success, 1 error, 2 bad command line, 130 a grab interrupted (Ctrl-C)\n"
+      "before its frame count.\n"
       "Run 'kdga COMMAND --help' for the options and an example of each command.");
 
   CommonOptions common;
@@ -141,7 +146,9 @@ int Run(int argc, char** argv) {
       app.add_subcommand("save", "Write a module's streamable features to a settings file");
   saveCommand->add_option("FILE", save.file, "Settings file (name<TAB>value lines)")->required();
   AddModuleOption(*saveCommand, save.module);
-  saveCommand->footer(Example("  kdga save camera.txt"));
+  saveCommand->add_flag("--overwrite", save.overwrite, "Replace an existing FILE");
+  saveCommand->footer(Example("  kdga save camera.txt\n  kdga save --overwrite camera.txt") +
+                      "\nThe file is replaced only once the new one is written whole.");
 
   SettingsOptions load;
   auto* loadCommand = app.add_subcommand("load", "Apply a settings file written by 'kdga save'");
@@ -152,7 +159,8 @@ int Run(int argc, char** argv) {
                       "use 'kdga grab --load'.");
 
   GrabOptions grab;
-  auto* grabCommand = app.add_subcommand("grab", "Acquire frames and write them as PNG");
+  auto* grabCommand =
+      app.add_subcommand("grab", "Acquire frames and write them as PNG (point clouds as PLY)");
   grabCommand->add_option("-n,--frames", grab.frames, "Frames to grab (0: until Ctrl-C)")
       ->check(CLI::Validator([](std::string& text) { return CheckWholeCount(text); }, "COUNT"))
       ->capture_default_str();
@@ -172,7 +180,8 @@ int Run(int argc, char** argv) {
   grabCommand->add_option("--load", grab.load,
                           "Settings file applied to the remote device before --set");
   grabCommand->add_option("--out", grab.out,
-                          "FILE.png: the last frame; DIR/: every frame (Mono8, Mono16, RGB8)");
+                          "FILE.png: the last frame; FILE.ply: its point cloud; DIR/: every "
+                          "frame, a file per part (formats below)");
   grabCommand->add_flag("--overwrite", grab.overwrite,
                         "Replace an existing FILE.png, or frames an earlier grab left in DIR/ "
                         "(without it, grab refuses to start)");
@@ -181,6 +190,10 @@ int Run(int argc, char** argv) {
                         "Turn chunk mode on and print each frame's chunk values (with --json: "
                         "the summary's \"chunks\" list)");
   grabCommand->footer(
+      "PNG files are written of these pixel formats (grey of more than 8 bits as 16-bit grey,\n"
+      "colour, YCbCr and Bayer as RGB):\n" +
+      WrapList(PngFormatNames(), 90, "  ") +
+      "\nPLY files of the point-cloud formats Coord3D_C16 and Coord3D_ABC32f.\n" +
       Example("  kdga grab -n 100 --out frame.png\n"
               "  kdga grab -n 20 --set PixelFormat=Mono16 --out frames/"));
 
@@ -196,6 +209,7 @@ int Run(int argc, char** argv) {
     throw ToolError(UsageErrorMessage(app, error), kExitUsage);
   }
 
+  logShown = common.log;
   LogForwarder log(common.log);
   const std::pair<CLI::App*, std::function<int()>> commands[] = {
       {producersCommand, [&] { return RunProducers(common, producers); }},
@@ -224,11 +238,14 @@ int Run(int argc, char** argv) {
 }  // namespace kdga
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write then fails with its reason instead of ending
+  // the tool before it can say so.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return kdga::Run(argc, argv);
   } catch (const kdga::ToolError& error) {
     std::cout.flush();
-    std::fprintf(stderr, "kdga: %s\n", error.what());
+    std::fprintf(stderr, "kdga: %s\n", kdga::ShownMessage(error.what(), kdga::logShown).c_str());
     return error.ExitCode();
   } catch (const std::exception& error) {
     std::cout.flush();

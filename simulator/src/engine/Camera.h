@@ -33,7 +33,8 @@ struct Camera {
   std::uint32_t pixelFormat = KDSIM_PIXEL_MONO8;
   std::uint32_t offsetX = 0;  // region of interest: width + offsetX <= KDSIM_MAX_WIDTH
   std::uint32_t offsetY = 0;
-  bool armed = true;  // AcquisitionStart / AcquisitionStop
+  bool armed = true;                    // AcquisitionStart / AcquisitionStop
+  std::uint64_t acquisitionFrames = 0;  // started since armed, in SingleFrame or MultiFrame
   bool triggerMode = false;
   std::uint64_t pendingTriggers = 0;
   double frameRate = 0;  // frames per second, 0 = as fast as possible

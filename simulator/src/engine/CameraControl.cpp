@@ -52,7 +52,24 @@ void TriggerCamera(DeviceModel& device) {
 
 void ArmCamera(DeviceModel& device, bool armed) {
   device.camera.armed = armed;
+  if (armed) device.camera.acquisitionFrames = 0;
   EngineWake().notify_all();
+}
+
+void CountAcquisitionFrame(DeviceModel& device) {
+  const CameraFeatures& f = device.features;
+  if (f.acquisitionMode == KDSIM_ACQUISITION_CONTINUOUS) return;
+  const std::uint64_t frames =
+      f.acquisitionMode == KDSIM_ACQUISITION_SINGLE_FRAME ? 1 : f.acquisitionFrameCount;
+  if (++device.camera.acquisitionFrames >= frames) device.camera.armed = false;
+}
+
+void SetAcquisitionMode(DeviceModel& device, std::uint32_t mode) {
+  if (mode == device.features.acquisitionMode) return;
+  device.features.acquisitionMode = mode;
+  device.camera.acquisitionFrames = 0;
+  // A counted acquisition begins with AcquisitionStart, never with a stream that starts first.
+  if (mode != KDSIM_ACQUISITION_CONTINUOUS) device.camera.armed = false;
 }
 
 void ForceIncompleteFrame(DeviceModel& device) {

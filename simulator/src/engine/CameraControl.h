@@ -23,6 +23,11 @@ GenTL::GC_ERROR SetCameraFrameRate(DeviceModel& device, double framesPerSecond);
 void SetCameraTriggerMode(DeviceModel& device, bool on);
 void TriggerCamera(DeviceModel& device);
 void ArmCamera(DeviceModel& device, bool armed);
+// A frame started: in SingleFrame or MultiFrame mode the camera disarms after the last one.
+void CountAcquisitionFrame(DeviceModel& device);
+// Continuous, SingleFrame or MultiFrame (0, 1, 2); a change starts the frame count anew, and a
+// change to SingleFrame or MultiFrame disarms the camera until AcquisitionStart.
+void SetAcquisitionMode(DeviceModel& device, std::uint32_t mode);
 void ForceIncompleteFrame(DeviceModel& device);
 
 }  // namespace kdsim

@@ -8,6 +8,7 @@
 
 #include "KdSimPattern.h"
 #include "core/State.h"
+#include "engine/CameraControl.h"
 #include "engine/ChunkLayout.h"
 #include "engine/DeviceEvents.h"
 #include "entry/EventQueues.h"
@@ -17,10 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::duration FramePeriod(const Camera& cam) {
-  if (cam.frameRate <= 0) return Clock::duration::zero();
-  return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / cam.frameRate));
+// The frame rate's period, but never shorter than the exposure.
+Clock::duration FramePeriod(const Camera& cam, const CameraFeatures& features) {
+  const double rate = cam.frameRate > 0 ? 1.0 / cam.frameRate : 0.0;
+  const double seconds = std::max(rate, features.exposureTime * 1e-6);
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 bool ReadyToStart(const Stream& st, const Camera& cam) {
@@ -39,6 +41,7 @@ std::uint64_t NowNanoseconds() {
 struct Geometry {
   std::uint32_t width, height, pixelFormat, offsetX, offsetY;
   FrameParts parts;
+  double gain;  // dB, taken when the frame starts
 };
 
 struct FillGate {
@@ -101,14 +104,16 @@ void FillUnlocked(EngineToken& token, std::unique_lock<std::mutex>& lock, Buffer
   PassGate();
   if (g.parts.count == 0) {
     token.pattern.Fill(b.memory.get(), filled, frameId, g.width, g.height, g.pixelFormat);
+    ApplyGain(b.memory.get(), filled, g.pixelFormat, g.gain);
   } else {
     // Each part is its own plane with its own pattern, as far as the filled bytes reach.
     for (std::uint32_t k = 0; k < g.parts.count; ++k) {
       const FramePart& part = g.parts.parts[k];
       if (part.offset >= filled) break;
-      token.partPatterns[k].Fill(b.memory.get() + part.offset,
-                                 std::min(part.size, filled - part.offset), frameId, g.width,
-                                 g.height, part.pixelFormat);
+      const std::size_t size = std::min(part.size, filled - part.offset);
+      token.partPatterns[k].Fill(b.memory.get() + part.offset, size, frameId, g.width, g.height,
+                                 part.pixelFormat);
+      ApplyGain(b.memory.get() + part.offset, size, part.pixelFormat, g.gain);
     }
   }
   fill.unlock();  // before the state mutex: StopEngine takes the two in that order
@@ -154,7 +159,7 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
       nextStart = Clock::now();
       continue;
     }
-    const Clock::duration period = FramePeriod(cam);
+    const Clock::duration period = FramePeriod(cam, st.device->model->features);
     const bool paced = !cam.triggerMode && period > Clock::duration::zero();
     const Clock::time_point now = Clock::now();
     if (paced && now < nextStart) {
@@ -168,6 +173,7 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
     ++st.started;
     const std::uint64_t frameId = st.nextFrameId++;
     if (cam.triggerMode) --cam.pendingTriggers;
+    CountAcquisitionFrame(*st.device->model);
     if (st.input.empty()) {
       ++st.underrun;
       continue;
@@ -176,8 +182,13 @@ void RunFrames(const std::shared_ptr<EngineToken>& token) {
     st.input.pop_front();
     b->place = Place::Filling;
     st.filling = b;
-    const Geometry geometry{cam.width,   cam.height,  cam.pixelFormat,
-                            cam.offsetX, cam.offsetY, cam.Parts()};
+    const Geometry geometry{cam.width,
+                            cam.height,
+                            cam.pixelFormat,
+                            cam.offsetX,
+                            cam.offsetY,
+                            cam.Parts(),
+                            st.device->model->features.gain};
     const FrameChunks chunks{cam.chunks, st.device->model->features.exposureTime};
 
     // The frame's exposure and readout hold the buffer for one period.

@@ -1,7 +1,9 @@
 #include "engine/PatternFill.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "KdSimPattern.h"
 
@@ -18,7 +20,42 @@ bool Ramped(std::uint32_t pixelFormat) {
          pixelFormat == KDSIM_PIXEL_RGB8;
 }
 
+template <typename Sample>
+void Scale(std::uint8_t* data, std::size_t size, double factor) {
+  constexpr double kMax = static_cast<double>(std::numeric_limits<Sample>::max());
+  for (std::size_t at = 0; at + sizeof(Sample) <= size; at += sizeof(Sample)) {
+    Sample sample;
+    std::memcpy(&sample, data + at, sizeof sample);
+    sample = static_cast<Sample>(std::min(kMax, std::round(sample * factor)));
+    std::memcpy(data + at, &sample, sizeof sample);
+  }
+}
+
 }  // namespace
+
+void ApplyGain(std::uint8_t* data, std::size_t size, std::uint32_t pixelFormat, double gainDb) {
+  constexpr std::size_t kFrameIdBytes = 8;
+  if (gainDb == 0 || size <= kFrameIdBytes) return;
+  const double factor = std::pow(10.0, gainDb / 20.0);
+  data += kFrameIdBytes;
+  size -= kFrameIdBytes;
+  switch (pixelFormat) {
+    case KDSIM_PIXEL_MONO8:
+    case KDSIM_PIXEL_RGB8:
+    case KDSIM_PIXEL_BAYERRG8: {
+      std::uint8_t table[256];
+      for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t>(std::min(255.0, std::round(v * factor)));
+      for (std::size_t i = 0; i < size; ++i) data[i] = table[data[i]];
+      return;
+    }
+    case KDSIM_PIXEL_MONO16:
+      Scale<std::uint16_t>(data, size, factor);
+      return;
+    default:
+      return;
+  }
+}
 
 void PatternFill::Fill(std::uint8_t* out, std::size_t size, std::uint64_t frameId,
                        std::uint32_t width, std::uint32_t height, std::uint32_t pixelFormat) {

@@ -8,6 +8,11 @@
 
 namespace kdsim {
 
+// Gain on the filled image: each sample of Mono8, Mono16, RGB8 and BayerRG8 times
+// 10^(gainDb / 20), rounded and saturating; the frame ID in the first 8 bytes stays. Nothing
+// changes at 0 dB or for other formats.
+void ApplyGain(std::uint8_t* data, std::size_t size, std::uint32_t pixelFormat, double gainDb);
+
 class PatternFill {
  public:
   // The same bytes as kdsim::FillPattern; nothing is written for an invalid geometry.

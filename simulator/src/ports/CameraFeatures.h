@@ -13,7 +13,8 @@ namespace kdsim {
 
 struct CameraFeatures {
   std::uint32_t acquisitionMode = 0;  // Continuous
-  double exposureTime = 10000.0;      // microseconds
+  std::uint32_t acquisitionFrameCount = 1;
+  double exposureTime = 10.0;         // microseconds: the least, so the camera runs at its fastest
   double gain = 0.0;                  // dB
   std::uint32_t triggerSelector = 0;  // FrameStart
   std::uint32_t triggerSource = 0;    // Software

@@ -57,6 +57,7 @@ constexpr Register kRegisters[] = {
     {KDSIM_REG_EVENT_SELECTOR, 4, Access::ReadWrite},
     {KDSIM_REG_ACQUIRING, 4, Access::ReadOnly},
     {KDSIM_REG_EVENT_NOTIFICATION, 4, Access::ReadWrite},
+    {KDSIM_REG_ACQUISITION_FRAME_COUNT, 4, Access::ReadWrite},
     {KDSIM_REG_CHUNK_MODE_ACTIVE, 4, Access::ReadWrite},
     {KDSIM_REG_CHUNK_SELECTOR, 4, Access::ReadWrite},
     {KDSIM_REG_CHUNK_ENABLE, 4, Access::ReadWrite},
@@ -73,6 +74,7 @@ constexpr Limit kLimits[] = {
     {KDSIM_REG_TRIGGER_MODE, false, 0, 1},
     {KDSIM_REG_FRAME_RATE, true, 0, 1e6},
     {KDSIM_REG_ACQUISITION_MODE, false, 0, 2},
+    {KDSIM_REG_ACQUISITION_FRAME_COUNT, false, 1, 65535},
     {KDSIM_REG_EXPOSURE_TIME, true, 10, 1e6},
     {KDSIM_REG_GAIN, true, 0, 24},
     {KDSIM_REG_TRIGGER_SELECTOR, false, 0, 0},
@@ -135,6 +137,7 @@ Block Serialize(const DeviceModel& d) {
   Put<std::uint32_t>(b, KDSIM_REG_OFFSET_X, cam.offsetX);
   Put<std::uint32_t>(b, KDSIM_REG_OFFSET_Y, cam.offsetY);
   Put<std::uint32_t>(b, KDSIM_REG_ACQUISITION_MODE, f.acquisitionMode);
+  Put<std::uint32_t>(b, KDSIM_REG_ACQUISITION_FRAME_COUNT, f.acquisitionFrameCount);
   Put<double>(b, KDSIM_REG_EXPOSURE_TIME, f.exposureTime);
   Put<double>(b, KDSIM_REG_GAIN, f.gain);
   Put<std::uint32_t>(b, KDSIM_REG_TRIGGER_SELECTOR, f.triggerSelector);
@@ -187,7 +190,8 @@ GenTL::GC_ERROR WriteBlock(DeviceModel& d, std::uint64_t offset, const std::uint
   if (trigger != d.camera.triggerMode) SetCameraTriggerMode(d, trigger);
 
   CameraFeatures& f = d.features;
-  f.acquisitionMode = Get<std::uint32_t>(after, KDSIM_REG_ACQUISITION_MODE);
+  SetAcquisitionMode(d, Get<std::uint32_t>(after, KDSIM_REG_ACQUISITION_MODE));
+  f.acquisitionFrameCount = Get<std::uint32_t>(after, KDSIM_REG_ACQUISITION_FRAME_COUNT);
   f.exposureTime = Get<double>(after, KDSIM_REG_EXPOSURE_TIME);
   f.gain = Get<double>(after, KDSIM_REG_GAIN);
   f.triggerSelector = Get<std::uint32_t>(after, KDSIM_REG_TRIGGER_SELECTOR);
