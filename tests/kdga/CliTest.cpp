@@ -123,7 +123,7 @@ TEST_F(SearchPathTest, ProducerOptionWinsOverTheVariable) {
 }
 
 TEST_F(SearchPathTest, VariableWithoutProducersIsAnError) {
-  for (const std::string value : {dir_ / "empty" + ":" + dir_ / "nowhere", std::string()}) {
+  for (const std::string& value : {dir_ / "empty" + ":" + dir_ / "nowhere", std::string()}) {
     env_["GENICAM_GENTL64_PATH"] = value;
     auto run = ExpectRun({"producers"}, 1, env_);
     if (!value.empty()) {
