@@ -164,6 +164,18 @@ const std::shared_ptr<kda::CFeature>& Checked(const FeatureHandle& handle) {
   return handle.feature;
 }
 
+// Why a camera may refuse writes it takes otherwise: many features are locked while it
+// acquires, and a stopped acquisition runs on while frames or arrays hold its buffers.
+std::string AcquisitionNote(const FeatureHandle& handle) {
+  const auto camera = handle.camera.lock();
+  if (!camera) return {};
+  if (camera->stopPending) {
+    return " (the stopped acquisition runs on while " + std::to_string(camera->heldFrames) +
+           " frames or arrays hold its buffers)";
+  }
+  return camera->Acquiring() ? " (while the camera is acquiring)" : "";
+}
+
 // A read-only property of the feature, after the camera check.
 template <typename Getter>
 auto Property(Getter getter) {
@@ -210,7 +222,7 @@ void RegisterFeatures(py::module_& module) {
       .def_property(
           "value", [](const FeatureHandle& h) { return FeatureValue(Checked(h)); },
           [](const FeatureHandle& h, const py::object& value) {
-            SetFeatureValue(Checked(h), value);
+            SetFeatureValue(Checked(h), value, AcquisitionNote(h));
           },
           "the value, typed by kind: bool, int, float, str, or an enumeration's entry name. "
           "Setting it writes it: an enumeration also takes an entry's integer value. A wrong "

@@ -208,7 +208,7 @@ py::object FeatureValue(const FeaturePtr& feature) {
   return value;
 }
 
-void SetFeatureValue(const FeaturePtr& feature, const py::handle& value) {
+void SetFeatureValue(const FeaturePtr& feature, const py::handle& value, const std::string& note) {
   kda::CFeature& f = *feature;
   // The value is checked before anything is written: a wrong type is not the feature's refusal.
   std::function<bool()> write;
@@ -234,7 +234,7 @@ void SetFeatureValue(const FeaturePtr& feature, const py::handle& value) {
       throw py::type_error(Subject(f) + ": it has no value to set");
   }
   OperationScope scope;
-  if (!write()) scope.Raise("cannot set " + FeatureName(f) + " to " + Shown(value));
+  if (!write()) scope.Raise("cannot set " + FeatureName(f) + " to " + Shown(value) + note);
 }
 
 }  // namespace kdga_python

@@ -24,8 +24,9 @@ pybind11::object FeatureValue(const std::shared_ptr<KdGenericDeviceAccess::CFeat
 
 // Writes a value of the type the feature's kind takes (an enumeration takes an entry name or
 // an entry's integer value): TypeError, OverflowError or ValueError naming the feature, its
-// kind and what it takes for any other; kdga.Error when the feature refuses it.
+// kind and what it takes for any other; kdga.Error when the feature refuses it, its text
+// ending with `note`.
 void SetFeatureValue(const std::shared_ptr<KdGenericDeviceAccess::CFeature>& feature,
-                     const pybind11::handle& value);
+                     const pybind11::handle& value, const std::string& note = {});
 
 }  // namespace kdga_python

@@ -96,3 +96,15 @@ def test_texts_of_a_feature(camera):
     assert (width.unit, width.visibility) == ("px", "beginner")
     assert camera.features.ExposureTime.unit == "us"
     assert {f.visibility for f in camera.features} <= {"beginner", "expert", "guru", "invisible"}
+
+
+def test_a_refused_write_names_a_running_or_held_acquisition(camera):
+    for frame in camera.frames(1):
+        kept = frame.array
+    with pytest.raises(kdga.Error, match=r"the stopped acquisition runs on while 1 frames or arrays hold its buffers"):
+        camera.features.Width.value = 320
+    del kept
+    camera.features.Width.value = 320
+    camera.start()
+    with pytest.raises(kdga.Error, match=r"while the camera is acquiring"):
+        camera.features.Width.value = 256
