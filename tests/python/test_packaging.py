@@ -34,6 +34,29 @@ def run(command, **kwargs):
     return result.stdout
 
 
+def fake_interpreter(folder):
+    """A python3 without site packages: no numpy, no pybind11."""
+    folder.mkdir()
+    fake = folder / "python3"
+    fake.write_text(f"#!/bin/sh\nexec {sys.executable} -S \"$@\"\n")
+    fake.chmod(0o755)
+    return fake
+
+
+def probe(**definitions):
+    command = ["cmake"] + [f"-D{k}={v}" for k, v in definitions.items()]
+    return run(command + ["-P", str(ROOT / "python" / "PythonInterpreter.cmake")])
+
+
+def test_configuring_names_the_interpreter_and_what_another_lacks(tmp_path, monkeypatch):
+    fake = fake_interpreter(tmp_path / "shims")
+    assert probe(INTERPRETER=fake).strip() == "-- missing: numpy"
+    monkeypatch.setenv("PATH", f"{fake.parent}:{os.path.dirname(sys.executable)}")
+    out = probe()
+    assert f"passing over {fake}, which has no numpy" in out
+    assert f"chosen: {os.path.dirname(sys.executable)}/python3" in out
+
+
 def test_the_default_prefix_is_where_the_interpreter_looks():
     relative = run([sys.executable, str(ROOT / "python" / "site_dir.py"), "/usr/local"]).strip()
     searched = run([sys.executable, "-c", "import sys; print('\\n'.join(sys.path))"], env=clean_env())
