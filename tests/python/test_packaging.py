@@ -22,14 +22,20 @@ GRAB = (
 )
 
 
+# Nothing of the test's own set-up reaches the programs it runs: not the build tree's package,
+# nor a sanitizer's runtime preloaded into the interpreter.
+LEFT_OUT = ("PYTHONPATH", "GENICAM_GENTL64_PATH", "LD_PRELOAD", "ASAN_OPTIONS", "TSAN_OPTIONS")
+
+
 def clean_env(**extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "GENICAM_GENTL64_PATH")}
+    env = {k: v for k, v in os.environ.items() if k not in LEFT_OUT}
     env.update(extra)
     return env
 
 
-def run(command, **kwargs):
-    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
+def run(command, env=None, **kwargs):
+    env = clean_env() if env is None else env
+    result = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600, **kwargs)
     assert result.returncode == 0, f"{command}\n{result.stdout}\n{result.stderr}"
     return result.stdout
 
@@ -43,16 +49,16 @@ def fake_interpreter(folder):
     return fake
 
 
-def probe(**definitions):
+def probe(path=None, **definitions):
     command = ["cmake"] + [f"-D{k}={v}" for k, v in definitions.items()]
-    return run(command + ["-P", str(ROOT / "python" / "PythonInterpreter.cmake")])
+    env = clean_env(**({"PATH": path} if path else {}))
+    return run(command + ["-P", str(ROOT / "python" / "PythonInterpreter.cmake")], env=env)
 
 
-def test_configuring_names_the_interpreter_and_what_another_lacks(tmp_path, monkeypatch):
+def test_configuring_names_the_interpreter_and_what_another_lacks(tmp_path):
     fake = fake_interpreter(tmp_path / "shims")
     assert probe(INTERPRETER=fake).strip() == "-- missing: numpy"
-    monkeypatch.setenv("PATH", f"{fake.parent}:{os.path.dirname(sys.executable)}")
-    out = probe()
+    out = probe(path=f"{fake.parent}:{os.path.dirname(sys.executable)}:/usr/bin:/bin")
     assert f"passing over {fake}, which has no numpy" in out
     assert f"chosen: {os.path.dirname(sys.executable)}/python3" in out
 
