@@ -83,11 +83,3 @@ __all__ = [
     "open_camera",
     "producers",
 ]
-
-# The public names belong to this package, as help() and reprs show them.
-for _name in __all__:
-    try:
-        globals()[_name].__module__ = __name__
-    except (AttributeError, TypeError):
-        pass
-del _name
