@@ -33,8 +33,8 @@ Waiting
     timeout is a ValueError. take() returns None when no frame came, frames() raises
     kdga.Timeout. Every wait ends within a fraction of a second on Ctrl-C
     (KeyboardInterrupt; the camera stays usable) and on stop() or close() from another
-    thread. When every buffer is held by live frames or arrays, a wait that ends without a
-    frame says so.
+    thread. When every buffer is held by live frames or arrays, a wait raises kdga.Error
+    saying so: at once when no other thread could release one, else when it ends.
 
 Who holds an acquisition
     It runs while any frames() loop or an explicit start() holds it: a loop joins a running

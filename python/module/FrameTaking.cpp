@@ -55,6 +55,24 @@ std::string Seconds(double seconds) {
   return py::repr(py::float_(seconds)).cast<std::string>() + " s";
 }
 
+// Whether this thread is the interpreter's only one: then nothing can release a frame while
+// it waits.
+bool OnlyPythonThread() {
+  PyThreadState* first = PyInterpreterState_ThreadHead(PyInterpreterState_Get());
+  return first && !PyThreadState_Next(first);
+}
+
+// kdga.Error when every buffer is held by live frames or arrays, so that no frame can come
+// unless another thread gives one back: checked before a wait when there is no other thread,
+// and once a wait has ended without a frame.
+void RequireFreeBuffer(kda::CCamera& camera, const CameraState& state, bool waited) {
+  const std::uint32_t buffers = camera.Acquisition()->BufferCount();
+  if (state.heldFrames < static_cast<int>(buffers) || (!waited && !OnlyPythonThread())) return;
+  RaiseError("no frame can come: all " + Plural(buffers, "buffer") +
+             " are held by live frames or arrays (release them, keep array.copy() instead of "
+             "frame.array, or start with more buffers)");
+}
+
 }  // namespace
 
 void StartAcquisition(const CameraPtr& state, std::uint32_t buffers, bool explicitHold) {
@@ -83,6 +101,7 @@ FramePtr TakeFrame(const CameraPtr& state, const WaitLimit& limit, bool* stopped
   kda::CCamera& camera = state->Require();
   RequireStartable(*state);
   if (!camera.Acquisition()) RaiseError("the camera is not acquiring");
+  RequireFreeBuffer(camera, *state, false);
   const std::uint64_t generation = state->generation;
   const WaitingTake waiting(*state);
   for (;;) {
@@ -106,12 +125,7 @@ FramePtr TakeFrame(const CameraPtr& state, const WaitLimit& limit, bool* stopped
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     if (limit.Expired()) break;
   }
-  const std::uint32_t buffers = camera.Acquisition()->BufferCount();
-  if (state->heldFrames >= static_cast<int>(buffers)) {
-    RaiseError("no frame can come: all " + Plural(buffers, "buffer") +
-               " are held by live frames or arrays (release them, keep array.copy() instead "
-               "of frame.array, or start with more buffers)");
-  }
+  RequireFreeBuffer(camera, *state, true);
   return nullptr;
 }
 

@@ -168,7 +168,14 @@ def test_held_buffers_are_named_as_the_reason(camera):
 
     camera.start(buffers=2)
     kept = [camera.take().array, camera.take().array]
+    started = time.monotonic()
     with pytest.raises(kdga.Error, match="all 2 buffers are held by live frames or arrays"):
-        camera.take(0.05)
+        camera.take(3.0)  # at once: no other thread could give a buffer back
+    assert time.monotonic() - started < 0.5
+    holder = threading.Thread(target=time.sleep, args=(0.3,))
+    holder.start()  # another thread might release one: the wait runs to its end first
+    with pytest.raises(kdga.Error, match="all 2 buffers are held"):
+        camera.take(0.1)
+    holder.join()
     del kept
     assert camera.take() is not None
