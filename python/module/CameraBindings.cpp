@@ -131,7 +131,8 @@ const char* IssueKind(const kda::CSettingsIssue& issue) {
 // fails, the report (with the lines it could not save or apply) otherwise.
 kda::CSettingsResult Settings(const CameraPtr& state, const py::object& path, bool save) {
   auto map = ModuleMap(state, &kda::CCamera::RemoteFeatureMap, "camera").map;
-  const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
+  // The path's bytes as the file system takes them, str, bytes or os.PathLike alike.
+  const std::string file = py::bytes(py::module_::import("os").attr("fsencode")(path));
   OperationScope scope;
   kda::CSettingsResult result = save ? map->SaveSettings(file) : map->LoadSettings(file);
   if (!result.done) {

@@ -99,7 +99,7 @@ def test_settings_save_and_load_with_the_librarys_report(camera, tmp_path):
     assert saved.written > 0 and saved.issues == []
     assert "Width\t320" in path.read_text()
     camera.features.Width.value = 640
-    loaded = camera.load_settings(str(path))
+    loaded = camera.load_settings(bytes(path))
     assert loaded.written == saved.written and camera.features.Width.value == 320
     path.write_text("Width\t320\nNoSuchFeature\t1\nHeight\tmany\n")
     report = camera.load_settings(path)
