@@ -170,8 +170,8 @@ std::string AcquisitionNote(const FeatureHandle& handle) {
   const auto camera = handle.camera.lock();
   if (!camera) return {};
   if (camera->stopPending) {
-    return " (the stopped acquisition runs on while " + std::to_string(camera->heldFrames) +
-           " frames or arrays hold its buffers)";
+    return " (the stopped acquisition runs on while live frames or arrays hold " +
+           std::to_string(camera->heldFrames) + " of its buffers)";
   }
   return camera->Acquiring() ? " (while the camera is acquiring)" : "";
 }

@@ -26,9 +26,10 @@ std::string Plural(std::uint64_t count, const char* noun) {
 }
 
 [[noreturn]] void RaiseStillHeld(const CameraState& state) {
-  RaiseError(Plural(static_cast<std::uint64_t>(state.heldFrames), "frame") +
-             " of the stopped acquisition still held by live frames or arrays: release them "
-             "(keep array.copy() instead of frame.array) before starting again");
+  RaiseError("live frames or arrays still hold " +
+             Plural(static_cast<std::uint64_t>(state.heldFrames), "buffer") +
+             " of the stopped acquisition: release them (keep array.copy() instead of "
+             "frame.array) before starting again");
 }
 
 void RequireStartable(const CameraState& state) {

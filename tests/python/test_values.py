@@ -101,7 +101,7 @@ def test_texts_of_a_feature(camera):
 def test_a_refused_write_names_a_running_or_held_acquisition(camera):
     for frame in camera.frames(1):
         kept = frame.array
-    with pytest.raises(kdga.Error, match=r"the stopped acquisition runs on while 1 frames or arrays hold its buffers"):
+    with pytest.raises(kdga.Error, match=r"the stopped acquisition runs on while live frames or arrays hold 1 of its buffers"):
         camera.features.Width.value = 320
     del kept
     camera.features.Width.value = 320

@@ -161,7 +161,7 @@ def test_an_explicit_start_outlives_the_loops_until_stop(camera):
 
 def test_held_buffers_are_named_as_the_reason(camera):
     kept = [frame.array for frame in camera.frames(2, buffers=2)]
-    with pytest.raises(kdga.Error, match="2 frames of the stopped acquisition still held by live frames or arrays"):
+    with pytest.raises(kdga.Error, match="live frames or arrays still hold 2 buffers of the stopped acquisition"):
         camera.frames(1)
     del kept
     assert len(list(camera.frames(1))) == 1
