@@ -47,8 +47,10 @@ std::string Subject(kda::CFeature& feature) {
 std::string Shown(const py::handle& value) {
   std::string text = py::repr(value).cast<std::string>();
   constexpr std::size_t kLongest = 60;
-  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
-  return text;
+  if (text.size() <= kLongest) return text;
+  std::size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8
+  return text.substr(0, cut) + "...";
 }
 
 [[noreturn]] void RaiseWrongType(kda::CFeature& feature, const py::handle& value) {

@@ -26,6 +26,7 @@ MONO16 = 0x01100007  # the standard value of Mono16, as the simulated camera's e
         ("DeviceUserID", b"\xff\xfe", TypeError, "DeviceUserID is a string feature: it takes a str, not bytes"),
         ("DeviceUserID", "a\0b", ValueError, "DeviceUserID is a string feature: its text cannot hold a NUL"),
         ("AcquisitionStop", 1, TypeError, "AcquisitionStop is a command feature: it has no value to set"),
+        ("Width", "\u00e9" * 100, TypeError, "not str '\u00e9\u00e9"),
     ],
 )
 def test_a_value_of_the_wrong_type_names_the_feature_and_what_it_takes(camera, name, value, error, text):
