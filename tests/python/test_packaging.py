@@ -18,7 +18,7 @@ needs_build = pytest.mark.skipif(not BUILD, reason="KDGA_PACKAGING_BUILD names n
 GRAB = (
     "import kdga, pathlib; "
     "cam = kdga.open_camera(); frames = cam.frames(1); frame = next(frames); "
-    "print(pathlib.Path(kdga.__file__).parent, frame.array.shape, kdga.__version__)"
+    "print(pathlib.Path(kdga.__file__).parent, frame.array.shape, kdga.__version__, kdga.producers()[0])"
 )
 
 
@@ -78,6 +78,8 @@ def test_cmake_install_puts_the_package_where_the_interpreter_imports_it(tmp_pat
     site = run([sys.executable, "-c", "import site; print(site.getusersitepackages())"], env=env).strip()
     assert out.split()[0] == os.path.join(site, "kdga")
     assert "(480, 640)" in out
+    # The simulated producer beside the installed library: the extension loaded that library.
+    assert out.split()[-1] == str(base / "lib" / "KdGenericDeviceAccess" / "KdSimProducer.cti")
 
 
 def source_copy(tmp_path):
@@ -107,3 +109,4 @@ def test_pip_install_and_a_wheel_from_build(tmp_path):
     run([str(python), "-m", "pip", "install", "--no-index", "--no-deps", str(wheels[0])], env=env)
     out = run([str(python), "-c", GRAB], env=env, cwd=tmp_path)
     assert "wheel-env" in out and "(480, 640)" in out
+    assert out.split()[-1].startswith(out.split()[0]), "the wheel's own simulated producer"
