@@ -72,6 +72,8 @@ class KDGA_API CFeature {
   /// The entries of an enumeration, as new features sharing the map.
   std::optional<FeatureList> GetEnumerationNodes();
   std::optional<std::string> GetEnumEntryName();
+  /// The integer value of an enumeration entry.
+  std::int64_t GetEnumEntryValue();
 
   bool ExecuteCommand();
 

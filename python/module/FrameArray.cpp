@@ -78,6 +78,26 @@ kda::CImageSource PartSource(FrameState& state, std::uint32_t index) {
   return source;
 }
 
+// Arrays of a frame are read-only: views share the producer's memory, and converted images
+// behave the same whatever the format. copy() gives a writeable array.
+py::array ReadOnly(py::array array) {
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return array;
+}
+
+// The converter aligns Mono16 to the top bit for display; an array holds the values as
+// measured, as an unpacked view of the same image does.
+void AlignToLowBits(py::array& image, const kda::CImageSource& source) {
+  const auto* info = kda::CPixelFormat::FindByValue(source.pixelFormat);
+  if (!info || info->bitsPerPixel >= 16) return;
+  const unsigned shift = 16 - info->bitsPerPixel;
+  auto* samples = static_cast<std::uint16_t*>(image.mutable_data());
+  const auto count = static_cast<std::size_t>(image.size());
+  py::gil_scoped_release unlocked;
+  for (std::size_t i = 0; i < count; ++i)
+    samples[i] = static_cast<std::uint16_t>(samples[i] >> shift);
+}
+
 py::array Convert(const std::shared_ptr<FrameState>& state, const kda::CImageSource& source,
                   kda::CImageTarget target) {
   // Held while the GIL is released, so that no other thread can queue the buffer meanwhile.
@@ -115,11 +135,12 @@ py::array ImageArray(const std::shared_ptr<FrameState>& state, const kda::CImage
     if (rowPadding != 0)
       RaiseError("cannot convert " + FormatText(source.pixelFormat) + " images with padded rows");
     // Packed grey goes to Mono16, colour (Bayer, YUV) to RGB8.
-    const auto target =
-        kda::CImageConverter::CanConvert(source.pixelFormat, kda::CImageTarget::MONO16)
-            ? kda::CImageTarget::MONO16
-            : kda::CImageTarget::RGB8;
-    return Convert(state, source, target);
+    const bool grey =
+        kda::CImageConverter::CanConvert(source.pixelFormat, kda::CImageTarget::MONO16);
+    py::array image =
+        Convert(state, source, grey ? kda::CImageTarget::MONO16 : kda::CImageTarget::RGB8);
+    if (grey) AlignToLowBits(image, source);
+    return ReadOnly(std::move(image));
   }
   const auto width = static_cast<py::ssize_t>(source.width);
   const auto height = static_cast<py::ssize_t>(source.height);
@@ -142,7 +163,7 @@ py::array ImageArray(const std::shared_ptr<FrameState>& state, const kda::CImage
   }
   const py::dtype dtype =
       view.bytesPerSample == 1 ? py::dtype::of<std::uint8_t>() : py::dtype::of<std::uint16_t>();
-  return py::array(dtype, shape, strides, source.data, PinFrame(state));
+  return ReadOnly(py::array(dtype, shape, strides, source.data, PinFrame(state)));
 }
 
 }  // namespace
@@ -182,8 +203,8 @@ py::array FrameBytes(const std::shared_ptr<FrameState>& state) {
   RequireUnreleased(*state);
   kda::CBuffer& buffer = state->frame.Buffer();
   const std::uint64_t filled = buffer.GetSizeFilled() ? buffer.GetSizeFilled() : buffer.GetSize();
-  return py::array(py::dtype::of<std::uint8_t>(), {static_cast<py::ssize_t>(filled)}, {1},
-                   buffer.GetMemoryPointer(), PinFrame(state));
+  return ReadOnly(py::array(py::dtype::of<std::uint8_t>(), {static_cast<py::ssize_t>(filled)}, {1},
+                            buffer.GetMemoryPointer(), PinFrame(state)));
 }
 
 py::array ConvertFrame(const std::shared_ptr<FrameState>& state, const std::string& target) {

@@ -34,20 +34,31 @@ kda::CBuffer& Buffer(const PartState& part) {
 
 using PartGetter = std::uint64_t (kda::CBuffer::*)(std::uint32_t);
 
-const std::pair<const char*, PartGetter> kPartNumbers[] = {
-    {"size", &kda::CBuffer::GetPartSize},
-    {"data_type", &kda::CBuffer::GetPartDataType},
-    {"pixel_format_code", &kda::CBuffer::GetPartPixelFormat},
-    {"pixel_format_namespace", &kda::CBuffer::GetPartPixelFormatNamespace},
-    {"width", &kda::CBuffer::GetPartWidth},
-    {"height", &kda::CBuffer::GetPartHeight},
-    {"x_offset", &kda::CBuffer::GetPartXOffset},
-    {"y_offset", &kda::CBuffer::GetPartYOffset},
-    {"x_padding", &kda::CBuffer::GetPartXPadding},
-    {"source_id", &kda::CBuffer::GetPartSourceID},
-    {"region_id", &kda::CBuffer::GetPartRegionID},
-    {"data_purpose_id", &kda::CBuffer::GetPartDataPurposeID},
-    {"delivered_image_height", &kda::CBuffer::GetPartDeliveredImageHeight},
+struct PartNumber {
+  const char* name;
+  PartGetter getter;
+  const char* doc;
+};
+
+const PartNumber kPartNumbers[] = {
+    {"size", &kda::CBuffer::GetPartSize, "the part's bytes"},
+    {"data_type", &kda::CBuffer::GetPartDataType,
+     "the GenTL part data type (1: 2D image, 5: 3D image, 9: confidence map, ...)"},
+    {"pixel_format_code", &kda::CBuffer::GetPartPixelFormat,
+     "the pixel format's number, in pixel_format_namespace"},
+    {"pixel_format_namespace", &kda::CBuffer::GetPartPixelFormatNamespace,
+     "the namespace of pixel_format_code (4: the standard 32-bit naming convention)"},
+    {"width", &kda::CBuffer::GetPartWidth, "the width in pixels"},
+    {"height", &kda::CBuffer::GetPartHeight, "the height in pixels (lines)"},
+    {"x_offset", &kda::CBuffer::GetPartXOffset, "the horizontal offset in pixels"},
+    {"y_offset", &kda::CBuffer::GetPartYOffset, "the vertical offset in lines"},
+    {"x_padding", &kda::CBuffer::GetPartXPadding, "the bytes after each line"},
+    {"source_id", &kda::CBuffer::GetPartSourceID, "the ID of the source (sensor) it came from"},
+    {"region_id", &kda::CBuffer::GetPartRegionID, "the ID of the region it shows"},
+    {"data_purpose_id", &kda::CBuffer::GetPartDataPurposeID,
+     "what the data is for (the camera's ComponentSelector order on the simulated camera)"},
+    {"delivered_image_height", &kda::CBuffer::GetPartDeliveredImageHeight,
+     "the lines actually delivered"},
 };
 
 py::object PartPixelFormat(const PartState& part) {
@@ -88,17 +99,28 @@ void RegisterParts(py::module_& module) {
   auto part = py::class_<PartState>(
       module, "Part",
       "One part of a multi-part frame; `array` views its plane under the frame's lifetime rule.");
-  for (const auto& [name, getter] : kPartNumbers) {
-    const PartGetter get = getter;
-    part.def_property_readonly(name,
-                               [get](const PartState& p) { return (Buffer(p).*get)(p.index); });
+  for (const PartNumber& number : kPartNumbers) {
+    const PartGetter get = number.getter;
+    part.def_property_readonly(
+        number.name, [get](const PartState& p) { return (Buffer(p).*get)(p.index); }, number.doc);
   }
-  part.def_property_readonly("index", [](const PartState& p) { return p.index; })
+  part.def_property_readonly(
+          "index", [](const PartState& p) { return p.index; }, "the part's place in the frame")
       .def_property_readonly("pixel_format", &PartPixelFormat,
                              "the format's name, or None when it has none in the naming convention")
       .def_property_readonly(
           "array", [](const PartState& p) { return PartArray(p.frame, p.index); },
-          "the plane: a view for unpacked formats, converted otherwise");
+          "the plane as a read-only numpy array, by the rule of Frame.array")
+      .def("__repr__", [](const PartState& p) {
+        if (p.frame->Released()) return std::string("<kdga.Part, frame released>");
+        kda::CBuffer& buffer = p.frame->frame.Buffer();
+        const py::object format = PartPixelFormat(p);
+        return "<kdga.Part " + std::to_string(p.index) + " of frame " +
+               std::to_string(buffer.GetFrameID()) + ": " +
+               std::to_string(buffer.GetPartWidth(p.index)) + " x " +
+               std::to_string(buffer.GetPartHeight(p.index)) + " " +
+               (format.is_none() ? std::string("?") : format.cast<std::string>()) + ">";
+      });
 }
 
 py::list FrameParts(const std::shared_ptr<FrameState>& state) {

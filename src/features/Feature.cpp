@@ -343,6 +343,11 @@ std::optional<std::string> CFeature::GetEnumEntryName() {
                    [&] { return std::optional<std::string>(state_->enumEntry->GetSymbolic()); });
 }
 
+std::int64_t CFeature::GetEnumEntryValue() {
+  return Typed(*state_, CFeatureTypeInfo::ENUMERATIONENTRY, "CFeature GetEnumEntryValue",
+               [&] { return state_->enumEntry->GetValue(); });
+}
+
 bool CFeature::ExecuteCommand() {
   return Typed(*state_, CFeatureTypeInfo::COMMAND, "CFeature ExecuteCommand", [&] {
     state_->command->Execute(true);

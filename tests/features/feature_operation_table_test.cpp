@@ -142,6 +142,8 @@ const OperationRow kTypedOperations[] = {
      [](CFeature& f) { return Show(f.GetEnumerationNodes()); }, kNoObject, kNoObject},
     {"GetEnumEntryName", CFeatureTypeInfo::ENUMERATIONENTRY,
      [](CFeature& f) { return Show(f.GetEnumEntryName()); }, kNoText, kNoText},
+    {"GetEnumEntryValue", CFeatureTypeInfo::ENUMERATIONENTRY,
+     [](CFeature& f) { return Show(f.GetEnumEntryValue()); }, "0", "0"},
     {"ExecuteCommand", CFeatureTypeInfo::COMMAND,
      [](CFeature& f) { return Show(f.ExecuteCommand()); }, "false", "false"},
 };

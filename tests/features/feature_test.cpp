@@ -251,6 +251,7 @@ TEST_F(FeatureTest, FeaturesAndEntriesOutliveTheirMap) {
   EXPECT_EQ(width->GetIntegerValue(), 640);
   ASSERT_TRUE(entries);
   EXPECT_EQ((*entries)[0]->GetEnumEntryName(), "Mono8");
+  EXPECT_EQ((*entries)[0]->GetEnumEntryValue(), 1);  // the fixture description's Mono8
   EXPECT_TRUE(Bodies().empty());
 }
 

@@ -16,8 +16,8 @@ void StringBase::SetValue(const gcstring& Value, bool) {
   // Too long a text would be cut by the register: refused whatever Verify says.
   std::int64_t max = MaxLength();
   if (static_cast<std::uint64_t>(Value.size()) > static_cast<std::uint64_t>(max))
-    ThrowArgument("text of " + std::to_string(Value.size()) +
-                  " characters is longer than the maximum " + std::to_string(max));
+    ThrowArgument("text of " + std::to_string(Value.size()) + " bytes is longer than the maximum " +
+                  std::to_string(max));
   StoreString(Value);
 }
 
@@ -98,7 +98,7 @@ void StringRegNode::StoreString(const std::string& value) {
     ThrowRuntime("register length " + std::to_string(length) + " is out of range");
   if (static_cast<std::uint64_t>(value.size()) > static_cast<std::uint64_t>(length))
     ThrowArgument("text of " + std::to_string(value.size()) +
-                  " characters is longer than the register's " + std::to_string(length) + " bytes");
+                  " bytes is longer than the register's " + std::to_string(length) + " bytes");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
   if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size());
   reg_.Write(bytes.data(), length);
