@@ -175,6 +175,13 @@ TEST(Constructs, FloatDisplay) {
   EXPECT_FALSE(CFloatPtr(map.Node("Gain"))->HasInc());
 }
 
+TEST(Constructs, ConverterIncrementOnlyWhenLinear) {
+  Loaded map("converters.xml", {});
+  EXPECT_TRUE(CFloatPtr(map.Node("Megabytes"))->HasInc());
+  EXPECT_FALSE(CFloatPtr(map.Node("Reciprocal"))->HasInc());
+  EXPECT_EQ(CFloatPtr(map.Node("Reciprocal"))->GetIncMode(), noIncrement);
+}
+
 TEST(Constructs, RegisterBytesAndLength) {
   Loaded map("misc.xml", {{0x300, {9, 8, 7, 6}}});
   CRegisterPtr raw = map.Node("Raw");
