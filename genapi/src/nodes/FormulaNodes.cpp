@@ -60,8 +60,7 @@ Node& ConverterCore::Target(Node& owner) const {
 
 EAccessMode ConverterCore::Access(Node&) const {
   if (!pValue_) return NA;
-  if (EAccessMode mode = formulas_.VariablesAccess(); mode != RW) return mode;
-  return Node::PassedAccess(pValue_);
+  return Node::Limited(Node::PassedAccess(pValue_), formulas_.VariablesAccess());
 }
 
 formula::Value ConverterCore::TargetValue(Node& owner, bool ignoreCache) const {
