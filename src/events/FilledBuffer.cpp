@@ -48,6 +48,14 @@ bool EventAvailable(CEvent& event) {
   return detail::GetEventInfo(*state, GenTL::EVENT_NUM_IN_QUEUE) != 0;
 }
 
+// The notice for a handle no buffer of the host's list carries; it names the handle by its
+// low 32 bits.
+[[gnu::cold, gnu::noinline]] void NoBufferFound(void* handle) noexcept {
+  const auto handleText =
+      std::to_string(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
+  detail::LogMessage("strNoBufferHandleFound", {handleText, kFilledBufferContext});
+}
+
 // The host's buffer carrying `handle`, or the notice and no object.
 [[gnu::always_inline]] inline std::shared_ptr<CBuffer> MapBufferHandle(
     const BufferList& buffers, void* handle, std::atomic<std::size_t>& hint) {
@@ -56,17 +64,15 @@ bool EventAvailable(CEvent& event) {
     hint.store(index + 1, std::memory_order_relaxed);
     return buffers[index];
   }
-  // The notice names the handle by its low 32 bits.
-  const auto handleText =
-      std::to_string(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
-  detail::LogMessage("strNoBufferHandleFound", {handleText, kFilledBufferContext});
+  NoBufferFound(handle);
   return nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
-                                                      const std::shared_ptr<CEvent>& cEvent) {
+// Both forms run once per frame: flattened, each is one function around its producer calls.
+[[gnu::flatten]] std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(
+    const BufferList& buffers, const std::shared_ptr<CEvent>& cEvent) {
   return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {
     if (!cEvent) throw std::invalid_argument("no event given");
     if (!EventAvailable(*cEvent)) return nullptr;
@@ -76,9 +82,8 @@ std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
   });
 }
 
-std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
-                                                      const std::shared_ptr<CEvent>& cEvent,
-                                                      std::uint64_t timeoutMs) {
+[[gnu::flatten]] std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(
+    const BufferList& buffers, const std::shared_ptr<CEvent>& cEvent, std::uint64_t timeoutMs) {
   // Nothing to wait for: the queue is asked first, as without a timeout.
   if (timeoutMs == 0) return GetFilledBuffer(buffers, cEvent);
   return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {

@@ -1,7 +1,9 @@
 #include "KdGenericDeviceAccess/Buffer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "features/ChunkData.h"
 #include "frame/ProducerCalls.h"
@@ -26,21 +28,70 @@ detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo f
   return {function, kBufferInfoName};
 }
 
-// One getter: the silent neutral result without the cached entry point (the constructor
-// reported it), else one producer call. GenTL errors carry `callContext`, caught failures
-// `caughtContext`. Each getter is flattened (kGetter): a getter runs once per frame, and its
-// success path is then one small function with one producer call in it, the texts loaded only
-// on the failure paths.
+// The word DSGetBufferInfo writes for each kind of value, and the getter's result from it.
 template <InfoValue kind>
-auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
-                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
-                     std::string_view callContext, std::string_view caughtContext) noexcept {
-  using Result = decltype(detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command,
-                                                       nullptr, buffer));
-  if (!function) return Result{};
+using InfoWord = std::conditional_t<
+    kind == InfoValue::kFlag, GenTL::bool8_t,
+    std::conditional_t<kind == InfoValue::kUInt64, std::uint64_t,
+                       std::conditional_t<kind == InfoValue::kSize, std::size_t, std::uintptr_t>>>;
+
+template <InfoValue kind>
+auto InfoResult(InfoWord<kind> word) noexcept {
+  if constexpr (kind == InfoValue::kFlag) {
+    return word != 0;
+  } else if constexpr (kind == InfoValue::kAddress) {
+    return reinterpret_cast<void*>(word);
+  } else {
+    return static_cast<std::uint64_t>(word);
+  }
+}
+
+// The paths off the per-frame one, out of line: a stream closed with its device (the
+// caught-failure line) and a GenTL error (its line). Both give the neutral result.
+template <InfoValue kind>
+[[gnu::cold, gnu::noinline]] auto QueryClosedStream(GenTL::PDSGetBufferInfo function,
+                                                    const detail::DataStreamState& stream,
+                                                    GenTL::BUFFER_HANDLE buffer,
+                                                    std::int32_t command,
+                                                    std::string_view callContext,
+                                                    std::string_view caughtContext) noexcept {
   return RunOperation(caughtContext, [&] {
     return detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command, stream.Handle(),
                                         buffer);
+  });
+}
+
+template <InfoValue kind>
+[[gnu::cold, gnu::noinline]] auto BufferInfoFailed(GenTL::GC_ERROR result,
+                                                   std::string_view callContext) noexcept {
+  detail::ReportGenTLError(result, kBufferInfoName, callContext);
+  return decltype(InfoResult<kind>(0)){};
+}
+
+// One getter: the silent neutral result without the cached entry point (the constructor
+// reported it), else one producer call. GenTL errors carry `callContext`, caught failures
+// `caughtContext`. A getter runs once per frame: its own path is the producer call and a few
+// loads, inlined into the exported getter; the reports are out of line.
+template <InfoValue kind>
+[[gnu::always_inline]] inline auto QueryBufferInfo(GenTL::PDSGetBufferInfo function,
+                                                   const detail::DataStreamState& stream,
+                                                   GenTL::BUFFER_HANDLE buffer,
+                                                   std::int32_t command,
+                                                   std::string_view callContext,
+                                                   std::string_view caughtContext) noexcept {
+  using Result = decltype(InfoResult<kind>(0));
+  if (!function) return Result{};
+  if (stream.closedWithDevice.load(std::memory_order_relaxed)) {
+    return QueryClosedStream<kind>(function, stream, buffer, command, callContext, caughtContext);
+  }
+  return RunOperation(caughtContext, [&] {
+    InfoWord<kind> word = 0;
+    std::size_t size = sizeof word;
+    GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
+    const GenTL::GC_ERROR result = function(stream.handle.load(std::memory_order_relaxed), buffer,
+                                            command, &type, &word, &size);
+    if (result != GenTL::GC_ERR_SUCCESS) return BufferInfoFailed<kind>(result, callContext);
+    return InfoResult<kind>(word);
   });
 }
 
@@ -181,11 +232,12 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
   detail::DetachChunksOfBuffer(bufferHandle_);
   return RunOperation(kContext, [&] {
     // Runs once per frame: the chain is read afresh, but normally only to learn that the
-    // system still holds the library this buffer keeps loaded.
-    LibraryShare current;
-    const LibraryShare& library = detail::LibraryForCall(*parent_, library_, current);
+    // system still holds the library this buffer keeps loaded, whose DSQueueBuffer it keeps.
     detail::EntryPoint<GenTL::PDSQueueBuffer> queue{queueBuffer_, kQueueName};
-    if (&library != &library_ || !queueBuffer_) {
+    const detail::ProducerLibrary* const held = parent_->HeldLibrary();
+    if (held == nullptr || held != library_.get() || !queueBuffer_) {
+      LibraryShare current;
+      const LibraryShare& library = detail::LibraryForCall(*parent_, library_, current);
       queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
     }
     queue.Call(kContext, parent_->Handle(), bufferHandle_);
