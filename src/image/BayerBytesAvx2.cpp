@@ -94,15 +94,16 @@ KDGA_WIDE_TARGET inline void Step(const std::uint8_t* up, const std::uint8_t* mi
   const __m256i red = _mm256_shuffle_epi8(redLine ? own : other, interleave.place[0]);
   const __m256i middle = _mm256_shuffle_epi8(greens, interleave.place[1]);
   const __m256i blue = _mm256_shuffle_epi8(redLine ? other : own, interleave.place[2]);
-  __m256i parts[3];
-  for (int part = 0; part < 3; ++part) {
-    parts[part] = _mm256_blendv_epi8(_mm256_blendv_epi8(red, middle, interleave.take[part][0]),
-                                     blue, interleave.take[part][1]);
-  }
+  const __m256i part0 = _mm256_blendv_epi8(_mm256_blendv_epi8(red, middle, interleave.take[0][0]),
+                                           blue, interleave.take[0][1]);
+  const __m256i part1 = _mm256_blendv_epi8(_mm256_blendv_epi8(red, middle, interleave.take[1][0]),
+                                           blue, interleave.take[1][1]);
+  const __m256i part2 = _mm256_blendv_epi8(_mm256_blendv_epi8(red, middle, interleave.take[2][0]),
+                                           blue, interleave.take[2][1]);
   auto* const target = reinterpret_cast<__m256i*>(out + 3 * x);
-  _mm256_storeu_si256(target, _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
-  _mm256_storeu_si256(target + 1, _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
-  _mm256_storeu_si256(target + 2, _mm256_permute2x128_si256(parts[1], parts[2], 0x31));
+  _mm256_storeu_si256(target, _mm256_permute2x128_si256(part0, part1, 0x20));
+  _mm256_storeu_si256(target + 1, _mm256_permute2x128_si256(part2, part0, 0x30));
+  _mm256_storeu_si256(target + 2, _mm256_permute2x128_si256(part1, part2, 0x31));
 }
 
 }  // namespace
