@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "GenICam/Exceptions.h"
 #include "util/Quote.h"
 #include "util/Text.h"
 
@@ -94,9 +95,17 @@ formula::Value ConverterCore::To(Node& owner, const formula::Value& from) const 
 
 void ConverterCore::StoreTarget(Node& owner, const formula::Value& raw) const {
   Node& target = Target(owner);
-  // Bounds that could not be mapped judged nothing: the pValue's own judge the raw value.
-  formula::Value low, high;
-  const bool judged = Bounds(owner, low, high);
+  // Bounds that could not be mapped judged nothing: the pValue's own judge the raw value. So
+  // do they when the mapped ends cannot be computed (a write without verification never
+  // asked for them).
+  bool judged = false;
+  if (slope_ != Varying) {
+    try {
+      formula::Value low, high;
+      judged = Bounds(owner, low, high);
+    } catch (const GenICam::GenericException&) {
+    }
+  }
   if (target.IsFloatValued()) {
     if (!judged)
       if (auto* bounded = dynamic_cast<FloatBase*>(&target)) bounded->CheckRange(AsDouble(raw));
