@@ -69,38 +69,48 @@ template <InfoValue kind>
 }
 
 // One getter: the silent neutral result without the cached entry point (the constructor
-// reported it), else one producer call. GenTL errors carry `callContext`, caught failures
-// `caughtContext`. A getter runs once per frame: its own path is the producer call and a few
-// loads, inlined into the exported getter; the reports are out of line.
-template <InfoValue kind>
+// reported it), else one producer call. GenTL errors carry `kCall`, caught failures `kCaught`.
+// A getter runs once per frame: its own path is the producer call and a few loads, inlined
+// into the exported getter; the reports are out of line, and the contexts are constants of
+// the instance, so the handler needs nothing kept from before the call.
+template <InfoValue kind, const std::string_view* kCall, const std::string_view* kCaught>
 [[gnu::always_inline]] inline auto QueryBufferInfo(GenTL::PDSGetBufferInfo function,
                                                    const detail::DataStreamState& stream,
                                                    GenTL::BUFFER_HANDLE buffer,
-                                                   std::int32_t command,
-                                                   std::string_view callContext,
-                                                   std::string_view caughtContext) noexcept {
+                                                   std::int32_t command) noexcept {
   using Result = decltype(InfoResult<kind>(0));
   if (!function) return Result{};
   if (stream.closedWithDevice.load(std::memory_order_relaxed)) {
-    return QueryClosedStream<kind>(function, stream, buffer, command, callContext, caughtContext);
+    return QueryClosedStream<kind>(function, stream, buffer, command, *kCall, *kCaught);
   }
-  return RunOperation(caughtContext, [&] {
+  try {
     InfoWord<kind> word = 0;
     std::size_t size = sizeof word;
     GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
     const GenTL::GC_ERROR result = function(stream.handle.load(std::memory_order_relaxed), buffer,
                                             command, &type, &word, &size);
-    if (result != GenTL::GC_ERR_SUCCESS) return BufferInfoFailed<kind>(result, callContext);
+    if (result != GenTL::GC_ERR_SUCCESS) return BufferInfoFailed<kind>(result, *kCall);
     return InfoResult<kind>(word);
-  });
+  } catch (...) {
+    detail::ReportCaughtFailure(*kCaught);
+    return Result{};
+  }
 }
 
-template <InfoValue kind>
-auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
-                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
-                     std::string_view context) noexcept {
-  return QueryBufferInfo<kind>(function, stream, buffer, command, context, context);
-}
+// The getters' context texts: the call's (its GenTL error line) and the operation's.
+constexpr std::string_view kInfoCall = "CBuffer DSGetBufferInfo";
+constexpr std::string_view kGetMemoryPointer = "CBuffer GetMemoryPointer";
+constexpr std::string_view kGetSize = "CBuffer GetSize";
+constexpr std::string_view kGetTimeStamp = "CBuffer GetTimeStamp";
+constexpr std::string_view kIsQueued = "CBuffer IsQueued";
+constexpr std::string_view kIsAcquiring = "CBuffer IsAcquiring";
+constexpr std::string_view kIsIncomplete = "CBuffer IsIncomplete";
+constexpr std::string_view kGetSizeFilled = "CBuffer GetSizeFilled";
+constexpr std::string_view kGetWidth = "CBuffer GetWidth";
+constexpr std::string_view kGetHeight = "CBuffer GetHeight";
+constexpr std::string_view kGetXOffset = "CBuffer GetXOffset";
+constexpr std::string_view kGetYOffset = "CBuffer GetYOffset";
+constexpr std::string_view kGetFrameID = "CBuffer GetFrameID";
 
 }  // namespace
 
@@ -132,66 +142,63 @@ CBuffer::~CBuffer() {
 }
 
 [[gnu::flatten]] void* CBuffer::GetMemoryPointer() {
-  return QueryBufferInfo<InfoValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,
-                                              GenTL::BUFFER_INFO_BASE, "CBuffer DSGetBufferInfo",
-                                              "CBuffer GetMemoryPointer");
+  return QueryBufferInfo<InfoValue::kAddress, &kInfoCall, &kGetMemoryPointer>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_BASE);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetSize() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_SIZE, "CBuffer GetSize");
+  return QueryBufferInfo<InfoValue::kSize, &kGetSize, &kGetSize>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_SIZE);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetTimeStamp() {
-  return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_TIMESTAMP,
-                                             "CBuffer DSGetBufferInfo", "CBuffer GetTimeStamp");
+  return QueryBufferInfo<InfoValue::kUInt64, &kInfoCall, &kGetTimeStamp>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_TIMESTAMP);
 }
 
 [[gnu::flatten]] bool CBuffer::IsQueued() {
-  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_IS_QUEUED, "CBuffer IsQueued");
+  return QueryBufferInfo<InfoValue::kFlag, &kIsQueued, &kIsQueued>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_QUEUED);
 }
 
 [[gnu::flatten]] bool CBuffer::IsAcquiring() {
-  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_IS_ACQUIRING, "CBuffer IsAcquiring");
+  return QueryBufferInfo<InfoValue::kFlag, &kIsAcquiring, &kIsAcquiring>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_ACQUIRING);
 }
 
 [[gnu::flatten]] bool CBuffer::IsIncomplete() {
-  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_IS_INCOMPLETE,
-                                           "CBuffer IsIncomplete");
+  return QueryBufferInfo<InfoValue::kFlag, &kIsIncomplete, &kIsIncomplete>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_INCOMPLETE);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetSizeFilled() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_SIZE_FILLED, "CBuffer GetSizeFilled");
+  return QueryBufferInfo<InfoValue::kSize, &kGetSizeFilled, &kGetSizeFilled>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_SIZE_FILLED);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetWidth() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_WIDTH, "CBuffer GetWidth");
+  return QueryBufferInfo<InfoValue::kSize, &kGetWidth, &kGetWidth>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_WIDTH);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetHeight() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_HEIGHT, "CBuffer GetHeight");
+  return QueryBufferInfo<InfoValue::kSize, &kGetHeight, &kGetHeight>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_HEIGHT);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetXOffset() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_XOFFSET, "CBuffer GetXOffset");
+  return QueryBufferInfo<InfoValue::kSize, &kGetXOffset, &kGetXOffset>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_XOFFSET);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetYOffset() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_YOFFSET, "CBuffer GetYOffset");
+  return QueryBufferInfo<InfoValue::kSize, &kGetYOffset, &kGetYOffset>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_YOFFSET);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetFrameID() {
-  return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_FRAMEID, "CBuffer GetFrameID");
+  return QueryBufferInfo<InfoValue::kUInt64, &kGetFrameID, &kGetFrameID>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_FRAMEID);
 }
 
 std::uint64_t CBuffer::GetCustomInfoSize(std::int32_t ID) {
