@@ -68,6 +68,24 @@ template <InfoValue kind>
   return decltype(InfoResult<kind>(0)){};
 }
 
+[[gnu::cold, gnu::noinline]] void QueueFailed(GenTL::GC_ERROR result,
+                                              std::string_view context) noexcept {
+  detail::ReportGenTLError(result, kQueueName, context);
+}
+
+// Queue's general path: the library the chain holds now, its DSQueueBuffer looked up.
+[[gnu::noinline]] bool QueueThroughChain(const detail::DataStreamState& stream,
+                                         const LibraryShare& own, GenTL::BUFFER_HANDLE buffer,
+                                         std::string_view context) noexcept {
+  return RunOperation(context, [&] {
+    LibraryShare current;
+    const LibraryShare& library = detail::LibraryForCall(stream, own, current);
+    const auto queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
+    queue.Call(context, stream.Handle(), buffer);
+    return true;
+  });
+}
+
 // One getter: the silent neutral result without the cached entry point (the constructor
 // reported it), else one producer call. GenTL errors carry `kCall`, caught failures `kCaught`.
 // A getter runs once per frame: its own path is the producer call and a few loads, inlined
@@ -233,23 +251,27 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
   });
 }
 
-[[gnu::flatten]] bool CBuffer::Queue() {
+bool CBuffer::Queue() {
   static constexpr std::string_view kContext = "CBuffer Queue";
   // The producer refills the memory once it is queued: no map may read its chunks any more.
   detail::DetachChunksOfBuffer(bufferHandle_);
-  return RunOperation(kContext, [&] {
-    // Runs once per frame: the chain is read afresh, but normally only to learn that the
-    // system still holds the library this buffer keeps loaded, whose DSQueueBuffer it keeps.
-    detail::EntryPoint<GenTL::PDSQueueBuffer> queue{queueBuffer_, kQueueName};
-    const detail::ProducerLibrary* const held = parent_->HeldLibrary();
-    if (held == nullptr || held != library_.get() || !queueBuffer_) {
-      LibraryShare current;
-      const LibraryShare& library = detail::LibraryForCall(*parent_, library_, current);
-      queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
+  // Runs once per frame: the chain is read afresh, but normally only to learn that the system
+  // still holds the library this buffer keeps loaded, whose DSQueueBuffer it keeps. Anything
+  // else (another library, none, a stream closed with its device) takes the general path.
+  const detail::ProducerLibrary* const held = parent_->HeldLibrary();
+  if (held != nullptr && held == library_.get() && queueBuffer_ &&
+      !parent_->closedWithDevice.load(std::memory_order_relaxed)) {
+    try {
+      const GenTL::GC_ERROR result =
+          queueBuffer_(parent_->handle.load(std::memory_order_relaxed), bufferHandle_);
+      if (result == GenTL::GC_ERR_SUCCESS) return true;
+      QueueFailed(result, kContext);
+    } catch (...) {
+      detail::ReportCaughtFailure(kContext);
     }
-    queue.Call(kContext, parent_->Handle(), bufferHandle_);
-    return true;
-  });
+    return false;
+  }
+  return QueueThroughChain(*parent_, library_, bufferHandle_, kContext);
 }
 
 }  // namespace KdGenericDeviceAccess
