@@ -40,6 +40,37 @@ bool InitializeEvent(EventState& event) {
   return true;
 }
 
+std::uint64_t GetEventInfo(const EventState& event, std::int32_t command) {
+  return RunOperation(kEventInfoContext, [&] {
+    const EntryPoint<GenTL::PEventGetInfo> getInfo{event.getInfo, "EventGetInfo"};
+    return QueryInfoSize(getInfo, kEventInfoContext, command, event.Handle());
+  });
+}
+
+void* WaitNewBufferHandleChecked(const EventState& event, std::uint64_t timeoutMs,
+                                 bool& arrived) noexcept {
+  arrived = true;
+  return RunOperation(kNewBufferDataContext, [&]() -> void* {
+    const EntryPoint<GenTL::PEventGetData> getData{event.getData, "EventGetData"};
+    GenTL::EVENT_NEW_BUFFER_DATA record{};
+    std::size_t size = sizeof(record);
+    const GenTL::GC_ERROR result =
+        getData.function(event.Handle(), &record, &size, std::uint64_t{timeoutMs});
+    if (result == GenTL::GC_ERR_TIMEOUT && timeoutMs != 0) {
+      arrived = false;
+      return nullptr;
+    }
+    if (result != GenTL::GC_ERR_SUCCESS)
+      FailGenTLError(result, getData.name, kNewBufferDataContext);
+    return record.BufferHandle;
+  });
+}
+
+void ReportEventCallFailed(GenTL::GC_ERROR result, const char* name,
+                           std::string_view context) noexcept {
+  ReportGenTLError(result, name, context);
+}
+
 std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event,
                                                          std::uint64_t timeout) {
   static constexpr std::string_view kContext = "CEvent GetData";
