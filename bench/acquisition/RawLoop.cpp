@@ -12,9 +12,19 @@ namespace {
 
 using namespace GenTL;
 
+// How the loop learns of the next filled buffer.
+enum class Take {
+  kPoll,  // asks the event's queue length, then takes the event without waiting
+  kWait,  // waits inside EventGetData, as the short path does
+};
+
+// Long enough never to end a wait in a run; the producer ends it when a frame comes.
+constexpr std::uint64_t kWaitMs = 1000;
+
 class RawProducer {
  public:
-  RawProducer() : library_(dlopen(KDSIM_PRODUCER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+  explicit RawProducer(Take take)
+      : library_(dlopen(KDSIM_PRODUCER_PATH, RTLD_NOW | RTLD_LOCAL)), take_(take) {}
   ~RawProducer() {
     if (library_) dlclose(library_);
   }
@@ -91,15 +101,19 @@ class RawProducer {
 
  private:
   BUFFER_HANDLE* FilledBuffer() {
-    std::size_t queued = 0;
-    std::size_t size = sizeof queued;
-    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-    if (eventGetInfo_(event_, EVENT_NUM_IN_QUEUE, &type, &queued, &size) != 0 || queued == 0) {
-      return nullptr;
+    std::size_t size = 0;
+    if (take_ == Take::kPoll) {
+      std::size_t queued = 0;
+      size = sizeof queued;
+      INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+      if (eventGetInfo_(event_, EVENT_NUM_IN_QUEUE, &type, &queued, &size) != 0 || queued == 0) {
+        return nullptr;
+      }
     }
     EVENT_NEW_BUFFER_DATA record{};
     size = sizeof record;
-    if (eventGetData_(event_, &record, &size, 0) != 0) return nullptr;
+    const std::uint64_t timeout = take_ == Take::kWait ? kWaitMs : 0;
+    if (eventGetData_(event_, &record, &size, timeout) != 0) return nullptr;
     // As a careful host searches: from after the previous match, since buffers come back in
     // the order they were queued.
     const std::size_t count = buffers_.size();
@@ -148,6 +162,7 @@ class RawProducer {
   }
 
   void* library_;
+  const Take take_;
   PGCInitLib initLib_ = nullptr;
   PGCCloseLib closeLib_ = nullptr;
   PTLOpen tlOpen_ = nullptr;
@@ -185,10 +200,10 @@ class RawProducer {
   std::size_t next_ = 0;  // where the next search starts
 };
 
-void RawLoop(benchmark::State& state, Pace pace) {
+void RawLoop(benchmark::State& state, Pace pace, Take take = Take::kPoll) {
   const kdsim::Control sim(KDSIM_PRODUCER_PATH);
   PrepareProducer(sim);
-  RawProducer producer;
+  RawProducer producer(take);
   if (producer.Open(static_cast<int>(state.range(0)))) {
     DriveLoop(state, sim, pace, producer);
   } else {
@@ -204,6 +219,9 @@ const bool registered = [] {
                [](benchmark::State& state) { RawLoop(state, Pace::kFreeRunning); });
   RegisterLoop("acquisition/raw/idle_producer",
                [](benchmark::State& state) { RawLoop(state, Pace::kIdleProducer); });
+  // The floor of the short path, which waits in the producer instead of polling.
+  RegisterLoop("acquisition/rawwait/idle_producer",
+               [](benchmark::State& state) { RawLoop(state, Pace::kIdleProducer, Take::kWait); });
   return true;
 }();
 

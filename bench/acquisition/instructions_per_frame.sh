@@ -1,5 +1,6 @@
 #!/bin/sh
-# Instructions per frame of the idle-producer loops, counted by callgrind inside TakeFrame
+# Instructions per frame of the idle-producer loops (the short path against the raw loop that
+# waits in EventGetData as it does), counted by callgrind inside TakeFrame
 # only (the producer's work inside its calls included), for each buffer count.
 # Usage: bench/acquisition/instructions_per_frame.sh build/release/bench/bench_acquisition
 set -eu
@@ -7,10 +8,10 @@ bench=${1:?path of bench_acquisition}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for buffers in ${KDGA_BENCH_BUFFERS:-4 16 64 256}; do
-  for loop in library raw camera; do
+  for loop in library raw camera rawwait; do
     case $loop in
       library) frame='*LibraryTree::TakeFrame*' ;;
-      raw) frame='*RawProducer::TakeFrame*' ;;
+      raw | rawwait) frame='*RawProducer::TakeFrame*' ;;
       camera) frame='*CameraLoop::TakeFrame*' ;;
     esac
     valgrind --tool=callgrind --fair-sched=yes --toggle-collect="$frame" \
@@ -29,4 +30,5 @@ for buffers in ${KDGA_BENCH_BUFFERS:-4 16 64 256}; do
   done
   echo "buffers $buffers: library $library, raw $raw, above raw $((library - raw)), ratio $(echo "scale=3; $library / $raw" | bc)"
   echo "buffers $buffers: camera $camera, library $library, above library $((camera - library)), ratio $(echo "scale=3; $camera / $library" | bc)"
+  echo "buffers $buffers: camera $camera, waiting raw $rawwait, above raw $((camera - rawwait)), ratio $(echo "scale=3; $camera / $rawwait" | bc)"
 done

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +18,9 @@ using genapi_test::Poke;
 using Loaded = genapi_test::FixtureMap;
 
 namespace {
+
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
 enum class What { Value, Min, Max, Inc, Access };
 using Expected = std::variant<std::int64_t, double, bool, std::string>;
@@ -235,6 +239,33 @@ const ReadRow kReads[] = {
     {"ConverterDecreasing", "floats.xml", {{0x300, {5}}}, "Inverse", What::Value, 995.0},
     {"ConverterDecreasingMin", "floats.xml", {}, "Inverse", What::Min, 745.0},
     {"ConverterDecreasingMax", "floats.xml", {}, "Inverse", What::Max, 1000.0},
+    // Converter bounds: the type's extremes where the slope cannot order the mapped ends
+    {"VaryingTableMin", "converters.xml", {}, "Table", What::Min, kInt64Min},
+    {"VaryingTableMax", "converters.xml", {}, "Table", What::Max, kInt64Max},
+    {"UnstatedConstantMin", "converters.xml", {}, "Constant", What::Min, kInt64Min},
+    {"UnstatedConstantMax", "converters.xml", {}, "Constant", What::Max, kInt64Max},
+    {"FloatVaryingMin", "converters.xml", {}, "FloatVarying", What::Min, -DBL_MAX},
+    {"FloatVaryingMax", "converters.xml", {}, "FloatVarying", What::Max, DBL_MAX},
+    {"UnstatedFallingMin", "converters.xml", {}, "FallingUnstated", What::Min, 745.0},
+    {"UnstatedFallingMax", "converters.xml", {}, "FallingUnstated", What::Max, 1000.0},
+    {"ContradictedSlopeMin", "converters.xml", {}, "Contradicted", What::Min, -DBL_MAX},
+    {"ContradictedSlopeMax", "converters.xml", {}, "Contradicted", What::Max, DBL_MAX},
+    {"LinearConverterInc", "converters.xml", {}, "Megabytes", What::Inc, 1.0 / (1024 * 1024)},
+    {"LinearConverterMax", "converters.xml", {}, "Megabytes", What::Max, 1024.0},
+    // Value copies through converters
+    {"CopyThroughVaryingMin", "converters.xml", {}, "Splitter", What::Min, std::int64_t{0}},
+    {"CopyThroughVaryingMax",
+     "converters.xml",
+     {},
+     "Splitter",
+     What::Max,
+     std::int64_t{0xFFFFFFFF}},
+    {"CopyThroughMonotonicMax",
+     "converters.xml",
+     {},
+     "MonotonicCopy",
+     What::Max,
+     std::int64_t{510}},
     // Formulas
     {"SwissKnifeConstantExpression", "floats.xml", {{0x200, LE32(10)}}, "Knife", What::Value, 10.0},
     {"SwissKnifeReadOnly", "floats.xml", {}, "Knife", What::Access, Mode(RO)},
@@ -355,6 +386,45 @@ const ReadRow kReads[] = {
     {"StringPValueUndefined", "derived.xml", {}, "TextUndefined", What::Access, Mode(NI)},
     {"StringWithoutValue", "derived.xml", {}, "NoText", What::Access, Mode(NA)},
     {"StringEmptyValue", "derived.xml", {}, "EmptyText", What::Access, Mode(RW)},
+    // Implemented before available: NI when anything stands on a never
+    {"UnavailableEnumOfNoEntry",
+     "access_rules.xml",
+     {},
+     "UnavailableOfNone",
+     What::Access,
+     Mode(NI)},
+    {"CategoryOverUnavailableNI",
+     "access_rules.xml",
+     {},
+     "OverUnavailableOfNone",
+     What::Access,
+     Mode(NI)},
+    {"UnavailableOverNotImplemented",
+     "access_rules.xml",
+     {},
+     "UnavailableOverNotImpl",
+     What::Access,
+     Mode(NI)},
+    {"NAVariableNIValue",
+     "access_rules.xml",
+     {},
+     "UnavailableVariableNotImplValue",
+     What::Access,
+     Mode(NI)},
+    {"NACommandValueNIValue",
+     "access_rules.xml",
+     {},
+     "UnavailableCommandNotImplValue",
+     What::Access,
+     Mode(NI)},
+    {"NAPortNIAddress",
+     "access_rules.xml",
+     {},
+     "UnavailablePortNotImplAddress",
+     What::Access,
+     Mode(NI)},
+    {"UnreadableImplementedFlag", "access_rules.xml", {}, "UnreadableFlag", What::Access, Mode(NA)},
+    {"NeverImplementedFlag", "access_rules.xml", {}, "NeverFlag", What::Access, Mode(NI)},
     // Value copies narrow the range to what every copy takes
     {"CopyNarrowsMin", "derived.xml", {}, "Copying", What::Min, std::int64_t{10}},
     {"CopyNarrowsMax", "derived.xml", {}, "Copying", What::Max, std::int64_t{50}},

@@ -175,6 +175,21 @@ TEST(Constructs, FloatDisplay) {
   EXPECT_FALSE(CFloatPtr(map.Node("Gain"))->HasInc());
 }
 
+TEST(Constructs, ConverterIncrementOnlyWhenLinear) {
+  Loaded map("converters.xml", {});
+  EXPECT_TRUE(CFloatPtr(map.Node("Megabytes"))->HasInc());
+  EXPECT_FALSE(CFloatPtr(map.Node("Reciprocal"))->HasInc());
+  EXPECT_EQ(CFloatPtr(map.Node("Reciprocal"))->GetIncMode(), noIncrement);
+}
+
+TEST(Constructs, UnverifiedConverterWriteNeedsNoBounds) {
+  Loaded map("converters.xml", {});
+  CIntegerPtr quotient = map.Node("Quotient");
+  EXPECT_THROW(quotient->GetMin(), GenICam::GenericException);  // 100 / 0 at the low end
+  EXPECT_NO_THROW(quotient->SetValue(5, false));
+  EXPECT_EQ(map.port.Peek(0x104), 20);
+}
+
 TEST(Constructs, RegisterBytesAndLength) {
   Loaded map("misc.xml", {{0x300, {9, 8, 7, 6}}});
   CRegisterPtr raw = map.Node("Raw");

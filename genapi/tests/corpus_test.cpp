@@ -114,6 +114,46 @@ TEST_P(Corpus, LoadsAndWalksCleanly) {
   RecordProperty("genicam_errors", counts.genicamErrors);
 }
 
+// The real descriptions' features that once refused every write or answered the wrong access
+// mode, over a zero-filled register space.
+struct CorpusMap {
+  CNodeMapRef map;
+  genapi_test::MemoryPort port;
+  explicit CorpusMap(const char* file) {
+    map._LoadXMLFromFile(std::string(GENAPI_CORPUS_DIR) + "/" + file);
+    genapi_test::ConnectAll(map, port);
+  }
+};
+
+TEST(CorpusCases, ConverterOfNoDirectionTakesWhatItsRegisterTakes) {
+  if (CorpusFiles().front().empty()) GTEST_SKIP() << "corpus folder is absent";
+  CorpusMap basler("adg__Basler-acA1920-25gm.xml");
+  CIntegerPtr lookup = basler.map._GetNode("N164");
+  ASSERT_TRUE(lookup);
+  EXPECT_NO_THROW(lookup->SetValue(0x01080001));
+  EXPECT_EQ(lookup->GetValue(), 0x01080001);
+
+  CorpusMap teledyne("adg__Teledyne_ShadoBox.xml");
+  CIntegerPtr splitter = teledyne.map._GetNode("registerStreamingSplitter");
+  ASSERT_TRUE(splitter);
+  EXPECT_EQ(splitter->GetMin(), 0);
+  EXPECT_EQ(splitter->GetMax(), 0xFFFFFFFF);
+  EXPECT_NO_THROW(splitter->SetValue(16));
+  CFloatPtr megabytes = teledyne.map._GetNode("PacketResendBufferSizeConverter");
+  ASSERT_TRUE(megabytes);
+  ASSERT_TRUE(megabytes->HasInc());
+  EXPECT_DOUBLE_EQ(megabytes->GetInc(), 1.0 / (1024 * 1024));
+}
+
+TEST(CorpusCases, NotImplementedWinsOverNotAvailable) {
+  if (CorpusFiles().front().empty()) GTEST_SKIP() << "corpus folder is absent";
+  CorpusMap basler("adg__Basler-acA1920-25gm.xml");
+  EXPECT_EQ(basler.map._GetNode("SequenceControlSelector")->GetAccessMode(), NI);
+  EXPECT_EQ(basler.map._GetNode("SequenceControl")->GetAccessMode(), NI);
+  CorpusMap euresys("adg__Euresys_Coaxlink_TLInterface.xml");
+  EXPECT_EQ(euresys.map._GetNode("LineSelector")->GetAccessMode(), NI);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(CorpusFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.empty() ? "Missing" : info.param;

@@ -41,48 +41,34 @@ bool InitializeEvent(EventState& event) {
 }
 
 std::uint64_t GetEventInfo(const EventState& event, std::int32_t command) {
-  static constexpr std::string_view kContext = "CEvent GetInfo";
-  return RunOperation(kContext, [&] {
+  return RunOperation(kEventInfoContext, [&] {
     const EntryPoint<GenTL::PEventGetInfo> getInfo{event.getInfo, "EventGetInfo"};
-    return QueryInfoSize(getInfo, kContext, command, event.Handle());
+    return QueryInfoSize(getInfo, kEventInfoContext, command, event.Handle());
   });
 }
 
-namespace {
-
-// Inlined into both callers: the non-waiting fetch runs once per frame.
-[[gnu::always_inline]] inline void* FetchNewBufferHandle(const EventState& event,
-                                                         std::uint64_t timeoutMs,
-                                                         bool& arrived) noexcept {
-  static constexpr std::string_view kContext = "CEvent GetNewBufferData";
+void* WaitNewBufferHandleChecked(const EventState& event, std::uint64_t timeoutMs,
+                                 bool& arrived) noexcept {
   arrived = true;
-  return RunOperation(kContext, [&]() -> void* {
+  return RunOperation(kNewBufferDataContext, [&]() -> void* {
     const EntryPoint<GenTL::PEventGetData> getData{event.getData, "EventGetData"};
     GenTL::EVENT_NEW_BUFFER_DATA record{};
     std::size_t size = sizeof(record);
     const GenTL::GC_ERROR result =
         getData.function(event.Handle(), &record, &size, std::uint64_t{timeoutMs});
-    // A wait that ends empty is an answer, not a failure; without a wait it is one.
     if (result == GenTL::GC_ERR_TIMEOUT && timeoutMs != 0) {
       arrived = false;
       return nullptr;
     }
-    if (result != GenTL::GC_ERR_SUCCESS) FailGenTLError(result, getData.name, kContext);
+    if (result != GenTL::GC_ERR_SUCCESS)
+      FailGenTLError(result, getData.name, kNewBufferDataContext);
     return record.BufferHandle;
   });
 }
 
-}  // namespace
-
-void* WaitNewBufferHandle(const EventState& event, std::uint64_t timeoutMs,
-                          bool& arrived) noexcept {
-  return FetchNewBufferHandle(event, timeoutMs, arrived);
-}
-
-[[gnu::flatten]] void* TakeNewBufferHandle(const EventState& event) noexcept {
-  // Timeout 0: takes a queued event, never waits for one.
-  bool arrived = true;
-  return FetchNewBufferHandle(event, 0, arrived);
+void ReportEventCallFailed(GenTL::GC_ERROR result, const char* name,
+                           std::string_view context) noexcept {
+  ReportGenTLError(result, name, context);
 }
 
 std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event,

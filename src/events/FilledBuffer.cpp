@@ -23,7 +23,8 @@ constexpr std::string_view kFilledBufferContext = "CDataStream GetFilledBuffer";
 // handle is shared by two live buffers there is at most one such entry, so the search may
 // start at `hint` and wrap around: buffers mostly come back in the order they were queued,
 // which makes it one comparison per frame whatever the list's length.
-std::size_t FindBuffer(const BufferList& buffers, void* handle, std::size_t hint) noexcept {
+[[gnu::always_inline]] inline std::size_t FindBuffer(const BufferList& buffers, void* handle,
+                                                     std::size_t hint) noexcept {
   const std::size_t count = buffers.size();
   const auto carries = [&](std::size_t index) {
     const CBuffer* const buffer = buffers[index].get();
@@ -39,41 +40,70 @@ std::size_t FindBuffer(const BufferList& buffers, void* handle, std::size_t hint
   return count;
 }
 
-// The event's queries made directly rather than through CEvent's own operations: the same
-// calls and lines, without a second handler per call. An unregistered event goes the long way
-// for its caught-failure line.
-bool EventAvailable(CEvent& event) {
-  const auto& state = detail::InternalAccess::State(event);
-  if (!state) return event.IsNewEventAvailable();
-  return detail::GetEventInfo(*state, GenTL::EVENT_NUM_IN_QUEUE) != 0;
+// The registered state of the host's event, or nullptr (no event, or not registered).
+const detail::EventState* RegisteredEvent(const std::shared_ptr<CEvent>& cEvent) noexcept {
+  return cEvent ? detail::InternalAccess::State(*cEvent).get() : nullptr;
+}
+
+// Without a registered event: the caught-failure line for a missing one; an unregistered
+// event's own line from its queue query (it never has an event), or, when the form waits,
+// the caught-failure line.
+[[gnu::cold, gnu::noinline]] std::shared_ptr<CBuffer> WithoutRegisteredEvent(
+    const std::shared_ptr<CEvent>& cEvent, bool waits) noexcept {
+  return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {
+    if (!cEvent) throw std::invalid_argument("no event given");
+    if (waits) throw std::invalid_argument("the event is not registered");
+    cEvent->IsNewEventAvailable();
+    return nullptr;
+  });
+}
+
+// The notice for a handle no buffer of the host's list carries; it names the handle by its
+// low 32 bits.
+[[gnu::cold, gnu::noinline]] void NoBufferFound(void* handle) noexcept {
+  detail::RunOperation(kFilledBufferContext, [&] {
+    const auto handleText =
+        std::to_string(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
+    detail::LogMessage("strNoBufferHandleFound", {handleText, kFilledBufferContext});
+  });
 }
 
 // The host's buffer carrying `handle`, or the notice and no object.
 [[gnu::always_inline]] inline std::shared_ptr<CBuffer> MapBufferHandle(
-    const BufferList& buffers, void* handle, std::atomic<std::size_t>& hint) {
+    const BufferList& buffers, void* handle, std::atomic<std::size_t>& hint) noexcept {
   const std::size_t index = FindBuffer(buffers, handle, hint.load(std::memory_order_relaxed));
   if (index < buffers.size()) {
     hint.store(index + 1, std::memory_order_relaxed);
     return buffers[index];
   }
-  // The notice names the handle by its low 32 bits.
-  const auto handleText =
-      std::to_string(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle)));
-  detail::LogMessage("strNoBufferHandleFound", {handleText, kFilledBufferContext});
+  NoBufferFound(handle);
   return nullptr;
+}
+
+// The non-waiting form once the event's stream was closed with its device: the event's
+// queries report that.
+[[gnu::cold, gnu::noinline]] std::shared_ptr<CBuffer> TakeChecked(
+    const BufferList& buffers, const detail::EventState& event,
+    detail::DataStreamState& stream) noexcept {
+  if (detail::GetEventInfo(event, GenTL::EVENT_NUM_IN_QUEUE) == 0) return nullptr;
+  bool arrived = true;
+  void* const handle = detail::WaitNewBufferHandleChecked(event, 0, arrived);
+  return MapBufferHandle(buffers, handle, stream.nextFilledBuffer);
 }
 
 }  // namespace
 
+// Both forms run once per frame: the event's queries go straight to the producer (each with
+// its own reports), the search and the notice cannot fail, so there is nothing else to catch.
 std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
                                                       const std::shared_ptr<CEvent>& cEvent) {
-  return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {
-    if (!cEvent) throw std::invalid_argument("no event given");
-    if (!EventAvailable(*cEvent)) return nullptr;
-    // Registered: an unregistered event has no event available.
-    void* const handle = detail::TakeNewBufferHandle(*detail::InternalAccess::State(*cEvent));
-    return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
-  });
+  const detail::EventState* const event = RegisteredEvent(cEvent);
+  if (!event) return WithoutRegisteredEvent(cEvent, false);
+  if (!detail::EventStreamOpen(*event)) return TakeChecked(buffers, *event, *state_);
+  if (detail::QueuedEventsOnOpenStream(*event) == 0) return nullptr;
+  bool arrived = true;
+  void* const handle = detail::WaitNewBufferHandleOnOpenStream(*event, 0, arrived);
+  return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
 }
 
 std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
@@ -81,15 +111,14 @@ std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
                                                       std::uint64_t timeoutMs) {
   // Nothing to wait for: the queue is asked first, as without a timeout.
   if (timeoutMs == 0) return GetFilledBuffer(buffers, cEvent);
-  return detail::RunOperation(kFilledBufferContext, [&]() -> std::shared_ptr<CBuffer> {
-    if (!cEvent) throw std::invalid_argument("no event given");
-    const std::shared_ptr<detail::EventState>& state = detail::InternalAccess::State(*cEvent);
-    if (!state) throw std::invalid_argument("the event is not registered");
-    bool arrived = false;
-    void* const handle = detail::WaitNewBufferHandle(*state, timeoutMs, arrived);
-    if (!arrived) return nullptr;
-    return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
-  });
+  const detail::EventState* const event = RegisteredEvent(cEvent);
+  if (!event) return WithoutRegisteredEvent(cEvent, true);
+  bool arrived = false;
+  void* const handle = detail::EventStreamOpen(*event)
+                           ? detail::WaitNewBufferHandleOnOpenStream(*event, timeoutMs, arrived)
+                           : detail::WaitNewBufferHandleChecked(*event, timeoutMs, arrived);
+  if (!arrived) return nullptr;
+  return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
 }
 
 }  // namespace KdGenericDeviceAccess

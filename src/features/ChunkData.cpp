@@ -11,6 +11,9 @@
 #include "modules/ModuleState.h"
 
 namespace KdGenericDeviceAccess::detail {
+
+std::atomic<std::size_t> attachedChunkBuffers{0};
+
 namespace {
 
 // Which map holds the chunks of which buffer. An entry lives no longer than its CBuffer (whose
@@ -24,7 +27,6 @@ struct Attachment {
 struct Attachments {
   std::mutex mutex;
   std::vector<Attachment> list;
-  std::atomic<std::size_t> count{0};  // read without the mutex by the per-frame paths
 };
 
 // Never destroyed: buffers may go away during static destruction.
@@ -42,15 +44,15 @@ void Register(void* buffer, const DataStreamState* stream,
     return entry.buffer == buffer && entry.map.lock() == map;
   });
   if (!known) list.push_back({buffer, stream, map});
-  registry.count = list.size();
+  attachedChunkBuffers = list.size();
 }
 
 // Takes the matching entries out of the list, then detaches each map that still holds that
 // buffer (outside the registry's mutex: a map's lock is never taken under it).
 template <typename Matches>
 void DetachWhere(Matches&& matches) noexcept {
+  if (attachedChunkBuffers.load(std::memory_order_acquire) == 0) return;
   Attachments& registry = Registry();
-  if (registry.count.load(std::memory_order_acquire) == 0) return;
   try {
     std::vector<Attachment> taken;
     {
@@ -60,7 +62,7 @@ void DetachWhere(Matches&& matches) noexcept {
           list.begin(), list.end(), [&](const Attachment& entry) { return !matches(entry); });
       taken.assign(end, list.end());
       list.erase(end, list.end());
-      registry.count = list.size();
+      attachedChunkBuffers = list.size();
     }
     for (const Attachment& entry : taken) {
       const std::shared_ptr<FeatureMapState> map = entry.map.lock();
@@ -157,7 +159,7 @@ bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer&
   return true;
 }
 
-void DetachChunksOfBuffer(void* bufferHandle) noexcept {
+void DetachChunksOfAttachedBuffer(void* bufferHandle) noexcept {
   DetachWhere([&](const Attachment& entry) { return entry.buffer == bufferHandle; });
 }
 

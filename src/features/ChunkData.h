@@ -4,6 +4,8 @@
 
 #include <GenApi/ChunkAdapter.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,9 +38,18 @@ bool AttachChunkData(const std::shared_ptr<FeatureMapState>& map, const CBuffer&
 // The layout is kept for the next attach unless `forgetLayout`. Call with the map's lock held.
 void DetachChunkData(FeatureMapState& map, bool forgetLayout = false);
 
+// How many buffers some map holds the chunks of; read without a lock by the per-frame paths.
+// Constant-initialised and trivially destroyed: valid during static destruction too.
+extern std::atomic<std::size_t> attachedChunkBuffers;
+
 // Before the producer may write or free a buffer's memory: every map that holds its chunks
-// lets go of them. Free of cost while no map holds any.
-void DetachChunksOfBuffer(void* bufferHandle) noexcept;
+// lets go of them.
+void DetachChunksOfAttachedBuffer(void* bufferHandle) noexcept;
+// The same, one load while no map holds any (inlined into the per-frame paths).
+inline void DetachChunksOfBuffer(void* bufferHandle) noexcept {
+  if (attachedChunkBuffers.load(std::memory_order_acquire) != 0)
+    DetachChunksOfAttachedBuffer(bufferHandle);
+}
 // Closing a module frees the buffers of every stream below it.
 void DetachChunksBelow(const DataStreamState& stream) noexcept;
 void DetachChunksBelow(const DeviceState& device) noexcept;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "image/BayerBytesAvx2.h"
 #include "image/SampleUnpack.h"
 #include "image/WideKernels.h"
 
@@ -133,6 +134,24 @@ InteriorRun<Sample> PickInterior() noexcept {
                            : InteriorBaseline<Sample, Wide, kShift>;
 }
 
+#if KDGA_WIDE_KERNELS
+// 8-bit samples on AVX2: the hand-written kernel, the plain loop for lines too short for it.
+KDGA_WIDE_TARGET void InteriorBytesAvx2(const std::uint8_t* up, const std::uint8_t* mid,
+                                        const std::uint8_t* down, std::size_t count, unsigned phase,
+                                        bool redLine, std::uint8_t* out) noexcept {
+  const std::size_t done = DemosaicBytesAvx2(up, mid, down, count, phase, redLine, out);
+  Interior<std::uint8_t, std::uint16_t, 0>(up + done, mid + done, down + done, count - done, phase,
+                                           redLine, out + 3 * done);
+}
+#endif
+
+InteriorRun<std::uint8_t> ByteSampleInterior() noexcept {
+#if KDGA_WIDE_KERNELS
+  if (RunsWideKernels()) return InteriorBytesAvx2;
+#endif
+  return InteriorBaseline<std::uint8_t, std::uint16_t, 0>;
+}
+
 // One line: `colourColumn` is the parity of the columns holding red or blue on this line.
 // The two border columns take the mirrored neighbours; the interior runs branch-free.
 template <typename Sample>
@@ -196,8 +215,7 @@ void DemosaicBayer(const SourceImage& source, std::uint8_t* rgb) {
   const PixelFormatEntry& entry = *source.entry;
   if (entry.info.bitsPerPixel == 8) {
     DemosaicLines<std::uint8_t>(
-        source, 0, PickInterior<std::uint8_t, std::uint16_t, 0>(),
-        [&](std::size_t y) { return source.LineBytes(y); }, rgb);
+        source, 0, ByteSampleInterior(), [&](std::size_t y) { return source.LineBytes(y); }, rgb);
     return;
   }
   // Three unpacked lines, line y in slot y % 3: the mirrored neighbours of every line are

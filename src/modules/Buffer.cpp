@@ -1,7 +1,9 @@
 #include "KdGenericDeviceAccess/Buffer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "features/ChunkData.h"
 #include "frame/ProducerCalls.h"
@@ -26,18 +28,33 @@ detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo f
   return {function, kBufferInfoName};
 }
 
-// One getter: the silent neutral result without the cached entry point (the constructor
-// reported it), else one producer call. GenTL errors carry `callContext`, caught failures
-// `caughtContext`. Each getter is flattened (kGetter): a getter runs once per frame, and its
-// success path is then one small function with one producer call in it, the texts loaded only
-// on the failure paths.
+// The word DSGetBufferInfo writes for each kind of value, and the getter's result from it.
 template <InfoValue kind>
-auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
-                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
-                     std::string_view callContext, std::string_view caughtContext) noexcept {
-  using Result = decltype(detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command,
-                                                       nullptr, buffer));
-  if (!function) return Result{};
+using InfoWord = std::conditional_t<
+    kind == InfoValue::kFlag, GenTL::bool8_t,
+    std::conditional_t<kind == InfoValue::kUInt64, std::uint64_t,
+                       std::conditional_t<kind == InfoValue::kSize, std::size_t, std::uintptr_t>>>;
+
+template <InfoValue kind>
+auto InfoResult(InfoWord<kind> word) noexcept {
+  if constexpr (kind == InfoValue::kFlag) {
+    return word != 0;
+  } else if constexpr (kind == InfoValue::kAddress) {
+    return reinterpret_cast<void*>(word);
+  } else {
+    return static_cast<std::uint64_t>(word);
+  }
+}
+
+// The paths off the per-frame one, out of line: a stream closed with its device (the
+// caught-failure line) and a GenTL error (its line). Both give the neutral result.
+template <InfoValue kind>
+[[gnu::cold, gnu::noinline]] auto QueryClosedStream(GenTL::PDSGetBufferInfo function,
+                                                    const detail::DataStreamState& stream,
+                                                    GenTL::BUFFER_HANDLE buffer,
+                                                    std::int32_t command,
+                                                    std::string_view callContext,
+                                                    std::string_view caughtContext) noexcept {
   return RunOperation(caughtContext, [&] {
     return detail::QueryInfoValue<kind>(BufferInfo(function), callContext, command, stream.Handle(),
                                         buffer);
@@ -45,11 +62,73 @@ auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamS
 }
 
 template <InfoValue kind>
-auto QueryBufferInfo(GenTL::PDSGetBufferInfo function, const detail::DataStreamState& stream,
-                     GenTL::BUFFER_HANDLE buffer, std::int32_t command,
-                     std::string_view context) noexcept {
-  return QueryBufferInfo<kind>(function, stream, buffer, command, context, context);
+[[gnu::cold, gnu::noinline]] auto BufferInfoFailed(GenTL::GC_ERROR result,
+                                                   std::string_view callContext) noexcept {
+  detail::ReportGenTLError(result, kBufferInfoName, callContext);
+  return decltype(InfoResult<kind>(0)){};
 }
+
+[[gnu::cold, gnu::noinline]] void QueueFailed(GenTL::GC_ERROR result,
+                                              std::string_view context) noexcept {
+  detail::ReportGenTLError(result, kQueueName, context);
+}
+
+// Queue's general path: the library the chain holds now, its DSQueueBuffer looked up.
+[[gnu::noinline]] bool QueueThroughChain(const detail::DataStreamState& stream,
+                                         const LibraryShare& own, GenTL::BUFFER_HANDLE buffer,
+                                         std::string_view context) noexcept {
+  return RunOperation(context, [&] {
+    LibraryShare current;
+    const LibraryShare& library = detail::LibraryForCall(stream, own, current);
+    const auto queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
+    queue.Call(context, stream.Handle(), buffer);
+    return true;
+  });
+}
+
+// One getter: the silent neutral result without the cached entry point (the constructor
+// reported it), else one producer call. GenTL errors carry `kCall`, caught failures `kCaught`.
+// A getter runs once per frame: its own path is the producer call and a few loads, inlined
+// into the exported getter; the reports are out of line, and the contexts are constants of
+// the instance, so the handler needs nothing kept from before the call.
+template <InfoValue kind, const std::string_view* kCall, const std::string_view* kCaught>
+[[gnu::always_inline]] inline auto QueryBufferInfo(GenTL::PDSGetBufferInfo function,
+                                                   const detail::DataStreamState& stream,
+                                                   GenTL::BUFFER_HANDLE buffer,
+                                                   std::int32_t command) noexcept {
+  using Result = decltype(InfoResult<kind>(0));
+  if (!function) return Result{};
+  if (stream.closedWithDevice.load(std::memory_order_relaxed)) {
+    return QueryClosedStream<kind>(function, stream, buffer, command, *kCall, *kCaught);
+  }
+  try {
+    InfoWord<kind> word = 0;
+    std::size_t size = sizeof word;
+    GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
+    const GenTL::GC_ERROR result = function(stream.handle.load(std::memory_order_relaxed), buffer,
+                                            command, &type, &word, &size);
+    if (result != GenTL::GC_ERR_SUCCESS) return BufferInfoFailed<kind>(result, *kCall);
+    return InfoResult<kind>(word);
+  } catch (...) {
+    detail::ReportCaughtFailure(*kCaught);
+    return Result{};
+  }
+}
+
+// The getters' context texts: the call's (its GenTL error line) and the operation's.
+constexpr std::string_view kInfoCall = "CBuffer DSGetBufferInfo";
+constexpr std::string_view kGetMemoryPointer = "CBuffer GetMemoryPointer";
+constexpr std::string_view kGetSize = "CBuffer GetSize";
+constexpr std::string_view kGetTimeStamp = "CBuffer GetTimeStamp";
+constexpr std::string_view kIsQueued = "CBuffer IsQueued";
+constexpr std::string_view kIsAcquiring = "CBuffer IsAcquiring";
+constexpr std::string_view kIsIncomplete = "CBuffer IsIncomplete";
+constexpr std::string_view kGetSizeFilled = "CBuffer GetSizeFilled";
+constexpr std::string_view kGetWidth = "CBuffer GetWidth";
+constexpr std::string_view kGetHeight = "CBuffer GetHeight";
+constexpr std::string_view kGetXOffset = "CBuffer GetXOffset";
+constexpr std::string_view kGetYOffset = "CBuffer GetYOffset";
+constexpr std::string_view kGetFrameID = "CBuffer GetFrameID";
 
 }  // namespace
 
@@ -81,66 +160,63 @@ CBuffer::~CBuffer() {
 }
 
 [[gnu::flatten]] void* CBuffer::GetMemoryPointer() {
-  return QueryBufferInfo<InfoValue::kAddress>(bufferInfo_, *parent_, bufferHandle_,
-                                              GenTL::BUFFER_INFO_BASE, "CBuffer DSGetBufferInfo",
-                                              "CBuffer GetMemoryPointer");
+  return QueryBufferInfo<InfoValue::kAddress, &kInfoCall, &kGetMemoryPointer>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_BASE);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetSize() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_SIZE, "CBuffer GetSize");
+  return QueryBufferInfo<InfoValue::kSize, &kGetSize, &kGetSize>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_SIZE);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetTimeStamp() {
-  return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_TIMESTAMP,
-                                             "CBuffer DSGetBufferInfo", "CBuffer GetTimeStamp");
+  return QueryBufferInfo<InfoValue::kUInt64, &kInfoCall, &kGetTimeStamp>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_TIMESTAMP);
 }
 
 [[gnu::flatten]] bool CBuffer::IsQueued() {
-  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_IS_QUEUED, "CBuffer IsQueued");
+  return QueryBufferInfo<InfoValue::kFlag, &kIsQueued, &kIsQueued>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_QUEUED);
 }
 
 [[gnu::flatten]] bool CBuffer::IsAcquiring() {
-  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_IS_ACQUIRING, "CBuffer IsAcquiring");
+  return QueryBufferInfo<InfoValue::kFlag, &kIsAcquiring, &kIsAcquiring>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_ACQUIRING);
 }
 
 [[gnu::flatten]] bool CBuffer::IsIncomplete() {
-  return QueryBufferInfo<InfoValue::kFlag>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_IS_INCOMPLETE,
-                                           "CBuffer IsIncomplete");
+  return QueryBufferInfo<InfoValue::kFlag, &kIsIncomplete, &kIsIncomplete>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_IS_INCOMPLETE);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetSizeFilled() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_SIZE_FILLED, "CBuffer GetSizeFilled");
+  return QueryBufferInfo<InfoValue::kSize, &kGetSizeFilled, &kGetSizeFilled>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_SIZE_FILLED);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetWidth() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_WIDTH, "CBuffer GetWidth");
+  return QueryBufferInfo<InfoValue::kSize, &kGetWidth, &kGetWidth>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_WIDTH);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetHeight() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_HEIGHT, "CBuffer GetHeight");
+  return QueryBufferInfo<InfoValue::kSize, &kGetHeight, &kGetHeight>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_HEIGHT);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetXOffset() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_XOFFSET, "CBuffer GetXOffset");
+  return QueryBufferInfo<InfoValue::kSize, &kGetXOffset, &kGetXOffset>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_XOFFSET);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetYOffset() {
-  return QueryBufferInfo<InfoValue::kSize>(bufferInfo_, *parent_, bufferHandle_,
-                                           GenTL::BUFFER_INFO_YOFFSET, "CBuffer GetYOffset");
+  return QueryBufferInfo<InfoValue::kSize, &kGetYOffset, &kGetYOffset>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_YOFFSET);
 }
 
 [[gnu::flatten]] std::uint64_t CBuffer::GetFrameID() {
-  return QueryBufferInfo<InfoValue::kUInt64>(bufferInfo_, *parent_, bufferHandle_,
-                                             GenTL::BUFFER_INFO_FRAMEID, "CBuffer GetFrameID");
+  return QueryBufferInfo<InfoValue::kUInt64, &kGetFrameID, &kGetFrameID>(
+      bufferInfo_, *parent_, bufferHandle_, GenTL::BUFFER_INFO_FRAMEID);
 }
 
 std::uint64_t CBuffer::GetCustomInfoSize(std::int32_t ID) {
@@ -175,22 +251,27 @@ std::optional<std::vector<std::uint8_t>> CBuffer::GetCustomInfoData(std::int32_t
   });
 }
 
-[[gnu::flatten]] bool CBuffer::Queue() {
+bool CBuffer::Queue() {
   static constexpr std::string_view kContext = "CBuffer Queue";
   // The producer refills the memory once it is queued: no map may read its chunks any more.
   detail::DetachChunksOfBuffer(bufferHandle_);
-  return RunOperation(kContext, [&] {
-    // Runs once per frame: the chain is read afresh, but normally only to learn that the
-    // system still holds the library this buffer keeps loaded.
-    LibraryShare current;
-    const LibraryShare& library = detail::LibraryForCall(*parent_, library_, current);
-    detail::EntryPoint<GenTL::PDSQueueBuffer> queue{queueBuffer_, kQueueName};
-    if (&library != &library_ || !queueBuffer_) {
-      queue = RequireEntryPoint<GenTL::PDSQueueBuffer>(library, kQueueName);
+  // Runs once per frame: the chain is read afresh, but normally only to learn that the system
+  // still holds the library this buffer keeps loaded, whose DSQueueBuffer it keeps. Anything
+  // else (another library, none, a stream closed with its device) takes the general path.
+  const detail::ProducerLibrary* const held = parent_->HeldLibrary();
+  if (held != nullptr && held == library_.get() && queueBuffer_ &&
+      !parent_->closedWithDevice.load(std::memory_order_relaxed)) {
+    try {
+      const GenTL::GC_ERROR result =
+          queueBuffer_(parent_->handle.load(std::memory_order_relaxed), bufferHandle_);
+      if (result == GenTL::GC_ERR_SUCCESS) return true;
+      QueueFailed(result, kContext);
+    } catch (...) {
+      detail::ReportCaughtFailure(kContext);
     }
-    queue.Call(kContext, parent_->Handle(), bufferHandle_);
-    return true;
-  });
+    return false;
+  }
+  return QueueThroughChain(*parent_, library_, bufferHandle_, kContext);
 }
 
 }  // namespace KdGenericDeviceAccess

@@ -7,12 +7,13 @@
 
 namespace KdGenericDeviceAccess::detail {
 
+std::atomic<std::size_t> sharedBufferHandles{0};
+
 namespace {
 
 struct Handles {
   std::mutex mutex;
   std::unordered_map<void*, std::size_t> owners;  // live CBuffer objects per handle
-  std::atomic<std::size_t> shared{0};             // handles with two or more owners
 };
 
 // Never destroyed: buffers the host keeps in static storage may outlive this file's statics.
@@ -26,7 +27,7 @@ Handles& Registry() {
 void AddBufferHandle(void* handle) {
   Handles& handles = Registry();
   const std::lock_guard<std::mutex> lock(handles.mutex);
-  if (++handles.owners[handle] == 2) handles.shared.fetch_add(1, std::memory_order_relaxed);
+  if (++handles.owners[handle] == 2) sharedBufferHandles.fetch_add(1, std::memory_order_relaxed);
 }
 
 void RemoveBufferHandle(void* handle) noexcept {
@@ -34,12 +35,8 @@ void RemoveBufferHandle(void* handle) noexcept {
   const std::lock_guard<std::mutex> lock(handles.mutex);
   const auto found = handles.owners.find(handle);
   if (found == handles.owners.end()) return;
-  if (--found->second == 1) handles.shared.fetch_sub(1, std::memory_order_relaxed);
+  if (--found->second == 1) sharedBufferHandles.fetch_sub(1, std::memory_order_relaxed);
   if (found->second == 0) handles.owners.erase(found);
-}
-
-bool AnyBufferHandleShared() noexcept {
-  return Registry().shared.load(std::memory_order_relaxed) != 0;
 }
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -3,6 +3,9 @@
 // finds is also the first in list order.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 namespace KdGenericDeviceAccess::detail {
 
 // Called by each CBuffer's construction and destruction (never per frame); a short internal
@@ -10,7 +13,13 @@ namespace KdGenericDeviceAccess::detail {
 void AddBufferHandle(void* handle);
 void RemoveBufferHandle(void* handle) noexcept;
 
-// True while two or more live CBuffer objects carry one handle.
-bool AnyBufferHandleShared() noexcept;
+// Handles with two or more live CBuffer owners; constant-initialised, so valid during static
+// destruction too.
+extern std::atomic<std::size_t> sharedBufferHandles;
+
+// True while two or more live CBuffer objects carry one handle (one load, per frame).
+inline bool AnyBufferHandleShared() noexcept {
+  return sharedBufferHandles.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace KdGenericDeviceAccess::detail

@@ -35,20 +35,22 @@ struct Frame {
   CImageSource source;
 };
 
-Frame MakeFrame(const char* format, unsigned bits, const std::vector<std::uint32_t>& samples) {
+Frame MakeFrame(const char* format, unsigned bits, const std::vector<std::uint32_t>& samples,
+                std::size_t width = kWidth) {
   const auto* info = CPixelFormat::FindByName(format);
-  Frame frame{kdga_test::Pack(*info, bits, samples, kWidth), {}};
+  Frame frame{kdga_test::Pack(*info, bits, samples, width), {}};
   frame.source.data = frame.bytes.data();
   frame.source.size = frame.bytes.size();
-  frame.source.width = kWidth;
+  frame.source.width = width;
   frame.source.height = kHeight;
   frame.source.pixelFormat = info->value;
   return frame;
 }
 
 // Bilinear demosaic one pixel at a time, mirrored at the border; red at (redX, redY).
-Bytes ReferenceDemosaic(const std::vector<std::uint32_t>& s, unsigned bits, int redX, int redY) {
-  const int w = kWidth, h = kHeight;
+Bytes ReferenceDemosaic(const std::vector<std::uint32_t>& s, unsigned bits, int redX, int redY,
+                        std::size_t width = kWidth) {
+  const int w = static_cast<int>(width), h = kHeight;
   const auto at = [&](int x, int y) {
     x = x < 0 ? 1 : x >= w ? w - 2 : x;
     y = y < 0 ? 1 : y >= h ? h - 2 : y;
@@ -95,6 +97,25 @@ TEST(WideFrames, BayerEveryPhaseAndDepthMatchesThePerPixelReference) {
     const auto converted = CImageConverter::Convert(frame.source, CImageTarget::RGB8);
     ASSERT_TRUE(converted) << c.format;
     EXPECT_EQ(*converted, ReferenceDemosaic(samples, c.bits, c.redX, c.redY)) << c.format;
+  }
+}
+
+// 8-bit lines run 32 pixels at a time on wide units, the last step overlapping the one
+// before: every width around those steps, in every phase.
+TEST(WideFrames, EightBitBayerOfEveryWidthAroundTheSteps) {
+  const struct {
+    const char* format;
+    int redX, redY;
+  } phases[] = {{"BayerRG8", 0, 0}, {"BayerGR8", 1, 0}, {"BayerGB8", 0, 1}, {"BayerBG8", 1, 1}};
+  for (std::size_t width : {2, 3, 4, 31, 33, 34, 35, 36, 37, 65, 66, 67, 68, 69, 99, 130}) {
+    const auto samples = RandomSamples(8, width * kHeight);
+    for (const auto& phase : phases) {
+      const Frame frame = MakeFrame(phase.format, 8, samples, width);
+      const auto converted = CImageConverter::Convert(frame.source, CImageTarget::RGB8);
+      ASSERT_TRUE(converted) << phase.format << " " << width;
+      EXPECT_EQ(*converted, ReferenceDemosaic(samples, 8, phase.redX, phase.redY, width))
+          << phase.format << " " << width;
+    }
   }
 }
 

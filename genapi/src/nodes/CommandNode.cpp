@@ -11,10 +11,8 @@ CommandNode::CommandNode(NodeMap& map, const NodeDefinition& definition) : Node(
 }
 
 EAccessMode CommandNode::OwnAccessMode() {
-  if (!command_.Present()) return NA;
-  if (command_.ref)
-    if (EAccessMode limit = InputLimit(command_.ref); limit != RW) return limit;
-  return value_.Access(*this);
+  EAccessMode command = command_.ref ? InputLimit(command_.ref) : command_.Present() ? RW : NA;
+  return Limited(value_.Access(*this), command);
 }
 
 void CommandNode::Execute(bool) {

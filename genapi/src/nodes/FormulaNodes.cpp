@@ -1,5 +1,10 @@
 #include "nodes/FormulaNodes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "GenICam/Exceptions.h"
 #include "util/Quote.h"
 #include "util/Text.h"
 
@@ -38,6 +43,7 @@ void ConverterCore::Load(Node& owner, const NodeDefinition& definition, bool int
   to_ = formulas_.Declare(definition, "FormulaTo");
   if (definition.Has("pValue")) pValue_.name = definition.Text("pValue");
   slope_ = ParseSlope(definition.Text("Slope"), Automatic);
+  linear_ = ParseYesNo(definition.Text("IsLinear")).value_or(false);
 }
 
 void ConverterCore::VisitRefs(const Node::RefVisitor& visit) {
@@ -55,8 +61,7 @@ Node& ConverterCore::Target(Node& owner) const {
 
 EAccessMode ConverterCore::Access(Node&) const {
   if (!pValue_) return NA;
-  if (EAccessMode mode = formulas_.VariablesAccess(); mode != RW) return mode;
-  return Node::PassedAccess(pValue_);
+  return Node::Limited(Node::PassedAccess(pValue_), formulas_.VariablesAccess());
 }
 
 formula::Value ConverterCore::TargetValue(Node& owner, bool ignoreCache) const {
@@ -90,13 +95,39 @@ formula::Value ConverterCore::To(Node& owner, const formula::Value& from) const 
 
 void ConverterCore::StoreTarget(Node& owner, const formula::Value& raw) const {
   Node& target = Target(owner);
-  if (target.IsFloatValued())
+  // Bounds that could not be mapped judged nothing: the pValue's own judge the raw value. So
+  // do they when the mapped ends cannot be computed (a write without verification never
+  // asked for them).
+  bool judged = false;
+  if (slope_ != Varying) {
+    try {
+      formula::Value low, high;
+      judged = Bounds(owner, low, high);
+    } catch (const GenICam::GenericException&) {
+    }
+  }
+  if (target.IsFloatValued()) {
+    if (!judged)
+      if (auto* bounded = dynamic_cast<FloatBase*>(&target)) bounded->CheckRange(AsDouble(raw));
     target.StoreFloat(AsDouble(raw));
-  else
+  } else {
+    if (!judged)
+      if (auto* bounded = dynamic_cast<IntegerBase*>(&target)) bounded->CheckRange(AsInt(raw));
     target.StoreInt(AsInt(raw));
+  }
 }
 
-void ConverterCore::Bounds(Node& owner, formula::Value& low, formula::Value& high) const {
+bool ConverterCore::Bounds(Node& owner, formula::Value& low, formula::Value& high) const {
+  // A formula of no known direction may map the pValue's ends anywhere, even onto one value:
+  // the node then takes any value of its type and the pValue judges the converted one.
+  if (integer_) {
+    low = formula::Value::Int(std::numeric_limits<std::int64_t>::min());
+    high = formula::Value::Int(std::numeric_limits<std::int64_t>::max());
+  } else {
+    low = formula::Value::Float(-std::numeric_limits<double>::max());
+    high = formula::Value::Float(std::numeric_limits<double>::max());
+  }
+  if (slope_ == Varying) return false;
   Node& target = Target(owner);
   formula::Value min, max;
   if (target.IsFloatValued()) {
@@ -106,16 +137,53 @@ void ConverterCore::Bounds(Node& owner, formula::Value& low, formula::Value& hig
     min = formula::Value::Int(target.IntMin());
     max = formula::Value::Int(target.IntMax());
   }
-  if (integer_) {
-    low = formula::Value::Int(FromInt(owner, min, false));
-    high = formula::Value::Int(FromInt(owner, max, false));
-  } else {
-    low = formula::Value::Float(FromFloat(owner, min, false));
-    high = formula::Value::Float(FromFloat(owner, max, false));
+  auto from = [&](const formula::Value& to) {
+    return integer_ ? formula::Value::Int(FromInt(owner, to, false))
+                    : formula::Value::Float(FromFloat(owner, to, false));
+  };
+  formula::Value fromMin = from(min), fromMax = from(max);
+  ESlope slope = slope_;
+  if (slope == Automatic) {
+    // Told by the ends; ends that meet while the pValue's do not tell nothing.
+    if (Less(fromMin, fromMax))
+      slope = Increasing;
+    else if (Less(fromMax, fromMin))
+      slope = Decreasing;
+    else if (Less(min, max))
+      return false;
+    else
+      slope = Increasing;
   }
-  bool swap =
-      slope_ == Decreasing || ((slope_ == Automatic || slope_ == Varying) && Less(high, low));
-  if (swap) std::swap(low, high);
+  if (slope == Decreasing) std::swap(fromMin, fromMax);
+  if (Less(fromMax, fromMin)) return false;  // the formula contradicts its Slope
+  low = fromMin;
+  high = fromMax;
+  return true;
+}
+
+bool ConverterCore::HasInc() const {
+  return linear_ && pValue_.node && pValue_.node->IsNumeric() && pValue_.node->FloatHasInc();
+}
+
+double ConverterCore::Inc(Node& owner) const {
+  // The pValue's step mapped through the formula, from its minimum when it has one.
+  Node& target = Target(owner);
+  formula::Value anchor, next;
+  if (target.IsFloatValued()) {
+    double min = target.FloatMin();
+    double step = target.FloatInc();
+    if (!std::isfinite(min) || min == -std::numeric_limits<double>::max()) min = 0.0;
+    anchor = formula::Value::Float(min);
+    next = formula::Value::Float(min + step);
+  } else {
+    std::int64_t min = target.IntMin();
+    std::int64_t step = std::max<std::int64_t>(target.IntInc(), 1);
+    if (min == std::numeric_limits<std::int64_t>::min()) min = 0;
+    if (min > std::numeric_limits<std::int64_t>::max() - step) min -= step;
+    anchor = formula::Value::Int(min);
+    next = formula::Value::Int(min + step);
+  }
+  return std::fabs(FromFloat(owner, next, false) - FromFloat(owner, anchor, false));
 }
 
 ConverterNode::ConverterNode(NodeMap& map, const NodeDefinition& definition)
@@ -141,6 +209,14 @@ double ConverterNode::FloatMax() {
   formula::Value low, high;
   core_.Bounds(*this, low, high);
   return AsDouble(high);
+}
+
+bool ConverterNode::FloatHasInc() {
+  return core_.HasInc();
+}
+
+double ConverterNode::FloatInc() {
+  return core_.Inc(*this);
 }
 
 IntConverterNode::IntConverterNode(NodeMap& map, const NodeDefinition& definition)

@@ -60,8 +60,12 @@ class ConverterCore {
   std::int64_t FromInt(Node& owner, const formula::Value& to, bool ignoreCache) const;
   formula::Value To(Node& owner, const formula::Value& from) const;
   formula::Value TargetValue(Node& owner, bool ignoreCache) const;
-  // The converted bounds of the pValue, in increasing order.
-  void Bounds(Node& owner, formula::Value& low, formula::Value& high) const;
+  // The pValue's bounds converted and ordered by the slope (true), or the type's extremes
+  // where the slope cannot order them (false).
+  bool Bounds(Node& owner, formula::Value& low, formula::Value& high) const;
+  // A linear converter steps by its pValue's increment mapped through the formula.
+  bool HasInc() const;
+  double Inc(Node& owner) const;
   void StoreTarget(Node& owner, const formula::Value& raw) const;
 
  private:
@@ -69,6 +73,7 @@ class ConverterCore {
   FormulaSet::Entry from_, to_;
   NodeRef pValue_;
   ESlope slope_ = Automatic;
+  bool linear_ = false;
   bool integer_ = false;
 };
 
@@ -80,6 +85,8 @@ class ConverterNode final : public FloatBase {
   void StoreFloat(double value) override;
   double FloatMin() override;
   double FloatMax() override;
+  bool FloatHasInc() override;
+  double FloatInc() override;
   void VisitRefs(const RefVisitor& visit) override {
     Node::VisitRefs(visit);
     core_.VisitRefs(visit);

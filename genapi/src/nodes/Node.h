@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -121,6 +122,8 @@ class Node : public virtual INode {
   static EAccessMode InputLimit(const NodeRef& ref);
   // The access mode of a node the value passes through (pValue): NI when it is not defined.
   static EAccessMode PassedAccess(const NodeRef& ref) { return ref.node ? ref.node->Access() : NI; }
+  // A mode limited by an input's limit: NI when either says never, then NA.
+  static EAccessMode Limited(EAccessMode mode, EAccessMode limit) { return std::min(mode, limit); }
 
   // Graph building, by the linker.
   // Non-owning callable reference: the graph walks at load call it for every reference.

@@ -52,16 +52,27 @@ bool Node::Flag(const NodeRef& ref) {
 }
 
 EAccessMode Node::ComputeAccess() {
-  // An undefined flag reference makes the node not implemented, except for availability.
-  if (isImplemented_ && (!isImplemented_.node || !Flag(isImplemented_))) return NI;
-  if (isAvailable_) {
-    if (!isAvailable_.node) return NA;
-    if (isAvailable_.node->Access() == NI) return NI;
-    if (!Flag(isAvailable_)) return NA;
+  // Implemented first: the node is NI when anything it stands on says never (its own
+  // pIsImplemented, an undefined flag reference, its entries or inputs), whatever its
+  // availability. A pIsImplemented that cannot be read now says "not now", not "never".
+  bool implementedUnknown = false;
+  if (isImplemented_) {
+    if (!isImplemented_.node) return NI;
+    EAccessMode flag = isImplemented_.node->Access();
+    if (flag == NI) return NI;
+    if (!IsReadableMode(flag))
+      implementedUnknown = true;
+    else if (!Flag(isImplemented_))
+      return NI;
   }
   if (isLocked_ && !isLocked_.node) return NI;
+  if (isAvailable_.node && isAvailable_.node->Access() == NI) return NI;
   EAccessMode mode = OwnAccessMode();
-  if (mode == NI || mode == NA) return mode;
+  if (mode == NI) return NI;
+  // Then availability.
+  if (implementedUnknown) return NA;
+  if (isAvailable_ && (!isAvailable_.node || !Flag(isAvailable_))) return NA;
+  if (mode == NA) return NA;
   if (isLocked_ && Flag(isLocked_)) {
     if (mode == RW)
       mode = RO;

@@ -188,10 +188,6 @@ void RegisterAccess::Overwritten(std::uint64_t address, const std::uint8_t* data
 }
 
 EAccessMode RegisterAccess::Access() {
-  if (!port_) return NA;      // reading it says why
-  if (!portNode_) return NI;  // not defined, or not a port
-  EAccessMode mode = CombineAccess(mode_, portNode_->Access());
-  if (mode == NA || mode == NI) return mode;
   EAccessMode limit = RW;
   auto limitBy = [&limit](const NodeRef& ref) {
     if (ref) limit = std::min(limit, Node::InputLimit(ref));
@@ -202,7 +198,9 @@ EAccessMode RegisterAccess::Access() {
     limitBy(index.offset.ref);
   }
   limitBy(length_.ref);
-  return limit == RW ? mode : limit;
+  if (!port_) return Node::Limited(NA, limit);  // reading it says why
+  if (!portNode_) return NI;                    // not defined, or not a port
+  return Node::Limited(CombineAccess(mode_, portNode_->Access()), limit);
 }
 
 }  // namespace impl
