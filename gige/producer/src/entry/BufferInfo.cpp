@@ -103,9 +103,10 @@ std::optional<Info> PartInfo(const Buffer& b, const PartLayout& p, std::int32_t 
       return Info::Pointer(b.data + p.offset);
     case BUFFER_PART_INFO_DATA_SIZE:
       return Info::Size(p.size);
-    case BUFFER_PART_INFO_DATA_TYPE:
-      return Info::Size(p.info.dataType <= PART_DATATYPE_DEVICESPECIFIC ? p.info.dataType
-                                                                        : PART_DATATYPE_UNKNOWN);
+    case BUFFER_PART_INFO_DATA_TYPE: {
+      const std::int32_t type = p.info.dataType;
+      return Info::Size(type <= PART_DATATYPE_DEVICESPECIFIC ? type : PART_DATATYPE_UNKNOWN);
+    }
     case BUFFER_PART_INFO_DATA_FORMAT:
       return Info::U64(image.pixelFormat);
     case BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE:

@@ -209,8 +209,9 @@ void FrameAssembler::OnTrailer(const GvspPacket& packet, Clock::time_point now) 
   }
   trailerSeen_ = true;
   lastPacket_ = now;
-  // Fewer lines than announced: the frame ends where the trailer says.
-  if (frame_.payloadType == kPayloadImage && trailer->height &&
+  // Fewer lines than announced: the frame ends where the trailer says. Some devices leave the
+  // field zero, which says nothing.
+  if (frame_.payloadType == kPayloadImage && trailer->height && *trailer->height > 0 &&
       *trailer->height < frame_.image.height) {
     frame_.image.height = *trailer->height;
     expectedSize_ = ImageBytes(frame_.image, *trailer->height);
