@@ -88,11 +88,12 @@ KDGEV_EXPORT GC_ERROR IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged,
     auto found = Discover(host, targets, std::chrono::milliseconds(ms));
     lock.lock();
     // An open device stays listed even when it is too busy to answer.
-    for (const auto& [id, device] : i->open) {
+    for (const auto& open : i->open) {
+      const FoundDevice& known = open.second->found;
       const bool listed = std::any_of(found.begin(), found.end(), [&](const FoundDevice& f) {
-        return f.address == device->found.address;
+        return f.address == known.address;
       });
-      if (!listed) found.push_back(device->found);
+      if (!listed) found.push_back(known);
     }
     const bool changed = ListIds(found) != ListIds(i->devices);
     i->devices = std::move(found);

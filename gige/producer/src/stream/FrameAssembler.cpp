@@ -184,12 +184,12 @@ void FrameAssembler::OnLeader(const GvspPacket& packet, Clock::time_point now) {
   if (expectedSize_ > 0 && perPacket > 0) {
     expectedPackets_ = (expectedSize_ + perPacket - 1) / perPacket;
   }
-  maxPackets_ =
-      expectedPackets_ > 0
-          ? expectedPackets_
-          : (perPacket > kMultiPartDataHeaderSize
-                 ? target_.size / (perPacket - kMultiPartDataHeaderSize) + frame_.partCount + 1
-                 : 0);
+  // No packet lands past the buffer, so none past this many is ever accepted, whatever the
+  // leader announced: the per-packet marks stay smaller than the buffer itself.
+  const std::size_t smallest =
+      perPacket > kMultiPartDataHeaderSize ? perPacket - kMultiPartDataHeaderSize : 0;
+  const std::size_t fit = smallest > 0 ? target_.size / smallest + frame_.partCount + 1 : 0;
+  maxPackets_ = expectedPackets_ > 0 ? std::min(expectedPackets_, fit) : fit;
   arrived_.assign(maxPackets_ + 1, 0);
   arrivedCount_ = 0;
   shortPacket_ = 0;
@@ -231,7 +231,7 @@ void FrameAssembler::OnTrailer(const GvspPacket& packet, Clock::time_point now) 
 }
 
 bool FrameAssembler::AllArrived() const {
-  if (maxPackets_ == 0 && expectedPackets_ > 0) return false;
+  if (expectedPackets_ > maxPackets_) return false;  // some could never land
   if (arrivedCount_ != expectedPackets_) return false;
   if (shortPacket_ != 0 && shortPacket_ != expectedPackets_) return false;
   for (std::size_t id = 1; id <= expectedPackets_; ++id) {

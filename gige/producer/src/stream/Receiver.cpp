@@ -65,6 +65,14 @@ StreamCounters Receiver::Counters() {
 }
 
 void Receiver::Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize) {
+  try {
+    Receive(sink, device, packetSize);
+  } catch (...) {
+    // Out of memory: the stream delivers nothing more rather than end the host's process.
+  }
+}
+
+void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize) {
   FrameAssembler assembler(*sink, packetSize);
   {
     std::lock_guard lock(countersMutex_);

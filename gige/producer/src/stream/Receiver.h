@@ -30,6 +30,7 @@ class Receiver {
 
  private:
   void Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize);
+  void Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize);
 
   UdpSocket socket_;
   int wake_ = -1;
