@@ -60,6 +60,16 @@ void MoveAll(std::deque<Buffer*>& from, std::deque<Buffer*>* to, Buffer::State s
   from.clear();
 }
 
+// Every buffer neither queued, filling nor waiting for delivery goes to the input queue.
+void QueueUnqueued(Stream& s) {
+  for (auto& [handle, b] : s.buffers) {
+    if (b->state == Buffer::State::kAnnounced) {
+      b->state = Buffer::State::kQueued;
+      s.input.push_back(b.get());
+    }
+  }
+}
+
 }  // namespace
 
 KDGEV_EXPORT GC_ERROR DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, std::size_t iBufferSize,
@@ -130,20 +140,10 @@ KDGEV_EXPORT GC_ERROR DSFlushQueue(DS_HANDLE hDataStream, std::int32_t iOperatio
         break;
       case ACQ_QUEUE_ALL_TO_INPUT:
         MoveAll(s->output, &s->input, Buffer::State::kQueued);
-        for (auto& [handle, b] : s->buffers) {
-          if (b->state == Buffer::State::kAnnounced) {
-            b->state = Buffer::State::kQueued;
-            s->input.push_back(b.get());
-          }
-        }
+        QueueUnqueued(*s);
         break;
       case ACQ_QUEUE_UNQUEUED_TO_INPUT:
-        for (auto& [handle, b] : s->buffers) {
-          if (b->state == Buffer::State::kAnnounced) {
-            b->state = Buffer::State::kQueued;
-            s->input.push_back(b.get());
-          }
-        }
+        QueueUnqueued(*s);
         break;
       case ACQ_QUEUE_ALL_DISCARD:
         MoveAll(s->input, nullptr, Buffer::State::kAnnounced);
