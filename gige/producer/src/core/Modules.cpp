@@ -18,8 +18,9 @@ struct State {
 };
 
 State& TheState() {
-  static State* state = new State;  // outlives every static destructor that may still call in
-  return *state;
+  // Destroyed when the producer is unloaded; what a host left open is closed with it.
+  static State state;
+  return state;
 }
 
 // "192.168.1.20, 10.0.0.5": every IPv4 address in the text; anything else is skipped.

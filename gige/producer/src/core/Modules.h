@@ -4,6 +4,7 @@
 // length of the call that found it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -142,7 +143,8 @@ struct Stream : Module, FrameSink {
   std::uint64_t started = 0;
 };
 
-// The producer's whole state; `Lock()` guards the tree and the handle table.
+// The producer's whole state; `Lock()` guards the tree and the handle table. It is always
+// taken before a stream's mutex, never while holding one.
 std::unique_lock<std::recursive_mutex> Lock();
 bool& Initialized();
 std::shared_ptr<System>& TheSystem();

@@ -75,6 +75,7 @@ void QueueUnqueued(Stream& s) {
 KDGEV_EXPORT GC_ERROR DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, std::size_t iBufferSize,
                                                void* pPrivate, BUFFER_HANDLE* phBuffer) {
   return kdgige::Initialized([&]() -> GC_ERROR {
+    auto tree = Lock();  // before the stream's mutex, as everywhere: the handle table changes
     auto s = Find<Stream, Kind::kStream>(hDataStream);
     if (!s) return GC_ERR_INVALID_HANDLE;
     if (phBuffer == nullptr || iBufferSize == 0) return GC_ERR_INVALID_PARAMETER;
@@ -96,6 +97,7 @@ KDGEV_EXPORT GC_ERROR DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, std::size_
 KDGEV_EXPORT GC_ERROR DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer,
                                      void** pPrivate) {
   return kdgige::Initialized([&]() -> GC_ERROR {
+    auto tree = Lock();
     auto s = Find<Stream, Kind::kStream>(hDataStream);
     if (!s) return GC_ERR_INVALID_HANDLE;
     std::lock_guard lock(s->mutex);
