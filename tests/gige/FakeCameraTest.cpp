@@ -3,6 +3,9 @@
 // pixel-format changes, and frames under packet loss.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <GenTL/GenTL.h>
 
 #include "FakeCameras.h"
@@ -147,6 +150,61 @@ TEST_F(FakeCameraTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
   EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_LOSSY_FRAMES));
   EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
   EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
+}
+
+TEST_F(FakeCameraTest, ATriggeredStreamLosesNothingOverSecondsOfQuiet) {
+  Start({"127.0.0.1"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(256));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(256));
+  ASSERT_TRUE(session.Remote("TriggerMode")->SetEnumerationValue(std::string("On")));
+  ASSERT_TRUE(session.Remote("TriggerSource")->SetEnumerationValue(std::string("Software")));
+  std::int64_t lost = -1, incomplete = -1;
+  GrabHooks hooks;
+  hooks.beforeFrame = [&](std::uint64_t n) {
+    // Longer than the receiver's inactivity time: nothing is in progress, nothing is lost.
+    if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    session.Remote("TriggerSoftware")->ExecuteCommand();
+  };
+  hooks.atEnd = [&](CDataStream& stream) {
+    lost = StreamCounter(stream, "StreamLostFrameCount");
+    incomplete = StreamCounter(stream, "StreamIncompleteFrameCount");
+  };
+  const FrameTally tally = Grab(
+      session, 3, [](CBuffer& b) { return RampErrors(b, 256, 256); }, 3000, hooks);
+  EXPECT_EQ(tally.frames, 3u);
+  EXPECT_EQ(tally.incomplete, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(incomplete, 0);
+}
+
+TEST_F(FakeCameraTest, ASocketBufferSmallerThanAFrameStillFlagsEveryGap) {
+  Start({"127.0.0.1"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(2048));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(2048));
+  ASSERT_TRUE(session.Remote("PixelFormat")->SetEnumerationValue(std::string("Mono16")));
+  const std::int64_t frame = session.Remote("PayloadSize")->GetIntegerValue();
+  std::int64_t granted = -1;
+  GrabHooks hooks;
+  hooks.atEnd = [&](CDataStream& stream) {
+    granted = StreamCounter(stream, "GevStreamSocketBufferSize");
+  };
+  const FrameTally tally = Grab(
+      session, 5,
+      [&](CBuffer& b) -> std::uint64_t {
+        return b.GetSizeFilled() == static_cast<std::uint64_t>(frame) ? 0 : 1;
+      },
+      3000, hooks);
+  if (granted >= frame) GTEST_SKIP() << "net.core.rmem_max holds a whole frame here";
+  EXPECT_GT(granted, 0);
+  EXPECT_GT(tally.frames, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);  // frames that came whole are whole; the rest are flagged
 }
 
 }  // namespace

@@ -44,8 +44,14 @@ std::shared_ptr<kdga::CFeature> GevSession::Remote(const std::string& name) {
   return map ? map->Find(name) : nullptr;
 }
 
+std::int64_t StreamCounter(kdga::CDataStream& stream, const std::string& name) {
+  const auto map = stream.FeatureMap();
+  const auto feature = map ? map->Find(name) : nullptr;
+  return feature ? feature->GetIntegerValue() : -1;
+}
+
 FrameTally Grab(GevSession& session, std::uint64_t count, const FrameCheck& check,
-                std::uint32_t timeoutMs) {
+                std::uint32_t timeoutMs, const GrabHooks& hooks) {
   FrameTally tally;
   auto stream = session.device->Datastreams().at(0);
   stream->Open();
@@ -58,6 +64,7 @@ FrameTally Grab(GevSession& session, std::uint64_t count, const FrameCheck& chec
   stream->StartAcquisition();
   session.Remote("AcquisitionStart")->ExecuteCommand();
   while (tally.frames < count) {
+    if (hooks.beforeFrame) hooks.beforeFrame(tally.frames);
     auto buffer = stream->GetFilledBuffer(buffers, event, timeoutMs);
     if (!buffer) break;
     ++tally.frames;
@@ -70,6 +77,7 @@ FrameTally Grab(GevSession& session, std::uint64_t count, const FrameCheck& chec
     buffer->Queue();
   }
   session.Remote("AcquisitionStop")->ExecuteCommand();
+  if (hooks.atEnd) hooks.atEnd(*stream);
   stream->StopAcquisition();
   stream->DiscardAllBuffers();
   for (const auto& b : buffers) stream->RevokeBuffer(b);

@@ -38,8 +38,16 @@ struct FrameTally {
 // Grabs `count` frames from the open device (or fewer, when none comes within `timeoutMs`),
 // calling `check` on each complete one: the number of pixels it found wrong.
 using FrameCheck = std::function<std::uint64_t(kdga::CBuffer&)>;
+// `beforeFrame(n)` runs before the wait for frame n (a trigger, a pause); `atEnd` with the
+// stream still open, for its counters.
+struct GrabHooks {
+  std::function<void(std::uint64_t)> beforeFrame;
+  std::function<void(kdga::CDataStream&)> atEnd;
+};
 FrameTally Grab(GevSession& session, std::uint64_t count, const FrameCheck& check,
-                std::uint32_t timeoutMs = 3000);
+                std::uint32_t timeoutMs = 3000, const GrabHooks& hooks = {});
+// A data stream feature's integer value.
+std::int64_t StreamCounter(kdga::CDataStream& stream, const std::string& name);
 
 // Wrong pixels of a Mono8 frame of the fake's ramp of `width` x `height`; every pixel when
 // the buffer's geometry or size is not that.
