@@ -18,6 +18,11 @@ class FakeCameras {
   FakeCameras(const FakeCameras&) = delete;
   FakeCameras& operator=(const FakeCameras&) = delete;
   bool Ready() const { return ready_; }
+  std::vector<pid_t> Pids() const {
+    std::vector<pid_t> pids;
+    for (const auto& c : children_) pids.push_back(c.pid);
+    return pids;
+  }
 
  private:
   struct Child {
