@@ -1,5 +1,5 @@
 // The producer's diagnostics: GenTL has no channel for them, so they go to standard error,
-// once per cause, prefixed with the producer's name.
+// prefixed with the producer's name.
 #pragma once
 
 #include <string>
@@ -7,5 +7,7 @@
 namespace kdgige {
 
 void LogLine(const std::string& line);
+// Writes `line` the first time only: a cause asked about on every call is told once.
+void LogOnce(const std::string& line);
 
 }  // namespace kdgige

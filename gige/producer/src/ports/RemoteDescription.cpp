@@ -64,10 +64,11 @@ class ChannelPort final : public GenApi::IPort {
   ControlChannel& channel_;
 };
 
-std::string ReadUrlRegister(ControlChannel& channel, std::uint32_t address) {
-  std::vector<char> text(bs::kUrlSize + 1, '\0');
-  if (channel.Read(address, text.data(), bs::kUrlSize) != GenTL::GC_ERR_SUCCESS) return {};
-  return std::string(text.data());
+GenTL::GC_ERROR ReadUrlRegister(ControlChannel& channel, std::uint32_t address, std::string& text) {
+  std::vector<char> bytes(bs::kUrlSize + 1, '\0');
+  const GenTL::GC_ERROR error = channel.Read(address, bytes.data(), bs::kUrlSize);
+  text = bytes.data();
+  return error;
 }
 
 }  // namespace
@@ -110,20 +111,21 @@ DescriptionUrl ParseDescriptionUrl(const std::string& text) {
 }
 
 GenTL::GC_ERROR ReadDescriptionUrl(ControlChannel& channel, DescriptionUrl& url) {
-  std::vector<char> probe(4);
-  const GenTL::GC_ERROR error = channel.Read(bs::kFirstUrl, probe.data(), probe.size());
+  std::string text;
+  const GenTL::GC_ERROR error = ReadUrlRegister(channel, bs::kFirstUrl, text);
   if (error != GenTL::GC_ERR_SUCCESS) return error;
-  const DescriptionUrl first = ParseDescriptionUrl(ReadUrlRegister(channel, bs::kFirstUrl));
+  const DescriptionUrl first = ParseDescriptionUrl(text);
   if (first.scheme >= 0) {
     url = first;
     return GenTL::GC_ERR_SUCCESS;
   }
-  const DescriptionUrl second = ParseDescriptionUrl(ReadUrlRegister(channel, bs::kSecondUrl));
+  ReadUrlRegister(channel, bs::kSecondUrl, text);
+  const DescriptionUrl second = ParseDescriptionUrl(text);
   if (second.scheme >= 0) {
     url = second;
     return GenTL::GC_ERR_SUCCESS;
   }
-  LogLine("the device at " + protocol::Ipv4Text(channel.Device().address) +
+  LogOnce("the device at " + protocol::Ipv4Text(channel.Device().address) +
           " names its description by \"" + first.text + "\" and \"" + second.text +
           "\": neither is a Local: or File: URL, the two this producer reads");
   url = first;
