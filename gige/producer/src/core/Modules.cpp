@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "control/ActionCommand.h"
 #include "protocol/Discovery.h"
 
 namespace kdgige {
@@ -123,8 +124,35 @@ System::System() : Module(Kind::kSystem) {
           addresses, timeout});
 }
 
+// An integer feature of the interface's action, writable up to `largest`.
+PortFeature ActionField(const char* name, const char* tooltip, std::uint64_t& field,
+                        std::uint64_t largest) {
+  auto f = IntegerFeature(name, "ActionControl", tooltip,
+                          [&field] { return static_cast<std::int64_t>(field); });
+  f.setInteger = [&field, largest](std::int64_t value) {
+    if (value < 0 || static_cast<std::uint64_t>(value) > largest) return false;
+    field = static_cast<std::uint64_t>(value);
+    return true;
+  };
+  return f;
+}
+
+constexpr auto kActionTimeout = std::chrono::milliseconds(200);
+constexpr std::uint64_t kLargest32 = 0xFFFFFFFF;
+
 Interface::Interface(System& s, HostInterface h)
     : Module(Kind::kInterface), system(s), host(std::move(h)) {
+  const auto fire = [this] {
+    protocol::ActionCommand action;
+    action.deviceKey = static_cast<std::uint32_t>(actionDeviceKey);
+    action.groupKey = static_cast<std::uint32_t>(actionGroupKey);
+    action.groupMask = static_cast<std::uint32_t>(actionGroupMask);
+    if (actionTime != 0) action.actionTime = actionTime;
+    std::vector<std::uint32_t> addresses;
+    for (const auto& d : devices) addresses.push_back(d.address);
+    actionAcknowledged = SendAction(host, addresses, action, kActionTimeout);
+    return true;
+  };
   port = std::make_unique<ModulePort>(
       "KdGevInterface",
       std::vector<PortFeature>{
@@ -143,7 +171,23 @@ Interface::Interface(System& s, HostInterface h)
           IntegerFeature("GevInterfaceGateway", "InterfaceInformation", "IPv4 default gateway.",
                          [this] { return static_cast<std::int64_t>(host.gateway); }),
           IntegerFeature("DeviceCount", "DeviceEnumeration", "Devices found by the last update.",
-                         [this] { return static_cast<std::int64_t>(devices.size()); })});
+                         [this] { return static_cast<std::int64_t>(devices.size()); }),
+          ActionField("ActionDeviceKey", "The device key ACTION_CMD carries.", actionDeviceKey,
+                      kLargest32),
+          ActionField("ActionGroupKey", "The group key ACTION_CMD carries.", actionGroupKey,
+                      kLargest32),
+          ActionField("ActionGroupMask", "The group mask ACTION_CMD carries.", actionGroupMask,
+                      kLargest32),
+          ActionField("ActionScheduledTime",
+                      "Device time at which the action fires; 0: at once, unscheduled.", actionTime,
+                      ~std::uint64_t{0} >> 1),
+          CommandFeature("ActionCommand", "ActionControl",
+                         "Sends ACTION_CMD to every device of the last update and waits up to "
+                         "200 ms for their acknowledgements.",
+                         fire),
+          IntegerFeature("ActionAcknowledgeCount", "ActionControl",
+                         "Devices that acknowledged the last ActionCommand.",
+                         [this] { return static_cast<std::int64_t>(actionAcknowledged); })});
 }
 
 }  // namespace kdgige

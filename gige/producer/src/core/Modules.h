@@ -60,6 +60,9 @@ struct Interface : Module {
   HostInterface host;
   std::vector<FoundDevice> devices;  // as of the last update
   std::map<std::string, std::shared_ptr<Device>> open;
+  // What ActionCommand sends (a scheduled time of 0: at once), and the answers it had.
+  std::uint64_t actionDeviceKey = 0, actionGroupKey = 0, actionGroupMask = 0, actionTime = 0;
+  std::size_t actionAcknowledged = 0;
   std::unique_ptr<ModulePort> port;
 };
 

@@ -16,7 +16,19 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
+std::string CommandNode(const PortFeature& f, std::uint64_t address) {
+  return "  <Command Name=\"" + f.name + "\">\n    <ToolTip>" + f.tooltip +
+         "</ToolTip>\n    <pValue>" + f.name +
+         "Register</pValue>\n    <CommandValue>1</CommandValue>\n"
+         "  </Command>\n\n  <IntReg Name=\"" +
+         f.name + "Register\">\n    <Address>" + Hex(address) +
+         "</Address>\n    <Length>8</Length>\n    <AccessMode>RW</AccessMode>\n"
+         "    <pPort>Device</pPort>\n    <Cachable>NoCache</Cachable>\n    <Sign>Unsigned</Sign>\n"
+         "    <Endianess>LittleEndian</Endianess>\n  </IntReg>\n\n";
+}
+
 std::string FeatureNode(const PortFeature& f, std::uint64_t address) {
+  if (f.execute) return CommandNode(f, address);
   const bool isInteger = static_cast<bool>(f.integer);
   const bool writable = isInteger ? static_cast<bool>(f.setInteger) : static_cast<bool>(f.setText);
   std::string node = std::string("  <") + (isInteger ? "IntReg" : "StringReg") + " Name=\"" +
@@ -75,6 +87,15 @@ PortFeature IntegerFeature(std::string name, std::string category, std::string t
   f.category = std::move(category);
   f.tooltip = std::move(tooltip);
   f.integer = std::move(get);
+  return f;
+}
+
+PortFeature CommandFeature(std::string name, std::string category, std::string tooltip,
+                           std::function<bool()> execute) {
+  PortFeature f = IntegerFeature(std::move(name), std::move(category), std::move(tooltip),
+                                 [] { return std::int64_t{0}; });
+  f.execute = std::move(execute);
+  f.setInteger = [run = f.execute](std::int64_t value) { return value == 1 && run(); };
   return f;
 }
 

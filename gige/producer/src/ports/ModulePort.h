@@ -22,6 +22,7 @@ struct PortFeature {
   std::function<std::string()> text;             // else a text feature
   std::function<bool(std::int64_t)> setInteger;  // writable when set; false: refused
   std::function<bool(const std::string&)> setText;
+  std::function<bool()> execute;  // a command: runs when 1 is written, reads 0 when done
 };
 
 // A read-only feature; set setText / setInteger after to make it writable.
@@ -29,6 +30,8 @@ PortFeature TextFeature(std::string name, std::string category, std::string tool
                         std::function<std::string()> get);
 PortFeature IntegerFeature(std::string name, std::string category, std::string tooltip,
                            std::function<std::int64_t()> get);
+PortFeature CommandFeature(std::string name, std::string category, std::string tooltip,
+                           std::function<bool()> execute);
 
 class ModulePort {
  public:
