@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/GvcpStatus.h"
 #include "protocol/Gvsp.h"
 #include "stream/FrameAssembler.h"
 
@@ -47,6 +48,7 @@ struct Sender {
   FrameAssembler& assembler;
   bool extended = false;
   Clock::time_point now = Clock::now();
+  std::uint16_t status = 0;
 
   void Send(std::uint64_t block, PacketFormat format, std::uint32_t id, const Bytes& payload) {
     GvspPacket p;
@@ -54,6 +56,7 @@ struct Sender {
     p.packetId = id;
     p.format = format;
     p.extendedId = extended;
+    p.status = status;
     Bytes datagram(kGvspExtendedHeaderSize);
     datagram.resize(WriteGvspHeader(p, datagram.data()));
     datagram.insert(datagram.end(), payload.begin(), payload.end());
@@ -257,6 +260,45 @@ TEST(FrameAssembler, MultiPartDataLandsInsideItsPartOnly) {
   EXPECT_EQ(sink.data[0][1000], 2);
   EXPECT_EQ(a.Counters().packetsOutside, 1u);
   EXPECT_EQ(a.Counters().packetsMalformed, 1u);
+}
+
+TEST(FrameAssembler, GapsAreAskedForAgainAndResentPacketsCompleteTheFrame) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
+  std::uint64_t askedBlock = 0;
+  a.SetResend([&](std::uint64_t block, std::uint32_t first, std::uint32_t last, bool) {
+    askedBlock = block;
+    asked.emplace_back(first, last);
+  });
+  Sender s{a};
+  s.Leader(4, 100, 25);
+  s.Data(4, 2, 1000, 2);  // 1 missing: asked for at once
+  s.Trailer(4, 4);        // 3 never came: asked for with the trailer
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(askedBlock, 4u);
+  EXPECT_EQ(asked[0], std::make_pair(1u, 1u));
+  EXPECT_EQ(asked[1], std::make_pair(3u, 3u));
+  s.now += FrameAssembler::kTrailerGrace;  // the resend window is longer than the grace
+  a.OnIdle(s.now);
+  EXPECT_TRUE(sink.frames.empty());
+  s.status = kStatusPacketResend;
+  s.Data(4, 1, 1000, 1);
+  s.Data(4, 3, 500, 3);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_FALSE(sink.frames[0].incomplete);
+  EXPECT_EQ(a.Counters().packetsRequested, 2u);
+  EXPECT_EQ(a.Counters().packetsResent, 2u);
+
+  // A frame whose packets never come again is given up after the window, within a budget.
+  asked.clear();
+  s.status = 0;
+  s.Leader(5, 100, 25);
+  s.Trailer(5, 4);
+  a.OnIdle(s.now + FrameAssembler::kResendWindow);
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_TRUE(sink.frames[1].incomplete);
+  EXPECT_LE(asked.size(), static_cast<std::size_t>(FrameAssembler::kResendBudget));
 }
 
 TEST(FrameAssembler, AbandoningGivesTheBufferBack) {

@@ -43,6 +43,10 @@ std::unique_ptr<ModulePort> StreamPort(Stream& s) {
        &StreamCounters::packetsForeign},
       {"StreamSocketDrops", "Datagrams the kernel dropped for want of socket buffer.",
        &StreamCounters::socketDrops},
+      {"StreamPacketsRequested", "Packets asked for again (PACKETRESEND).",
+       &StreamCounters::packetsRequested},
+      {"StreamPacketsResent", "Packets that came again on request and were placed.",
+       &StreamCounters::packetsResent},
       {"StreamCompleteFrameCount", "Frames delivered with every byte.",
        &StreamCounters::framesComplete},
       {"StreamIncompleteFrameCount", "Frames delivered flagged incomplete.",
@@ -178,7 +182,11 @@ GenTL::GC_ERROR StartStream(Stream& s) {
   error = channel.WriteRegister(bs::StreamRegister(kChannel, bs::kStreamPortOffset),
                                 s.receiver.Local().port);
   if (error != GenTL::GC_ERR_SUCCESS) return error;
-  s.receiver.Start(s, s.deviceAddress, s.packetSize);
+  std::uint32_t capability = 0;
+  const bool resend =
+      channel.ReadRegister(bs::kGvcpCapability, capability) == GenTL::GC_ERR_SUCCESS &&
+      (capability & bs::kCapPacketResend) != 0;
+  s.receiver.Start(s, s.deviceAddress, s.packetSize, resend);
   std::lock_guard lock(s.mutex);
   s.acquiring = true;
   ++s.started;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/GvcpStatus.h"
+
 namespace kdgige {
 namespace {
 
@@ -116,6 +118,9 @@ void FrameAssembler::OnData(const GvspPacket& packet, std::uint64_t offset,
   ++arrivedCount_;
   frame_.sizeFilled += size;
   ++counters_.packetsReceived;
+  if (packet.status == kStatusPacketResend) ++counters_.packetsResent;
+  if (id > nextPacket_) Request(nextPacket_, id - 1);  // a gap: ask at once, not at the end
+  nextPacket_ = std::max<std::uint32_t>(nextPacket_, id + 1);
 }
 
 void FrameAssembler::CountLostBlocks(std::uint64_t blockId, bool extended) {
@@ -194,7 +199,23 @@ void FrameAssembler::OnLeader(const GvspPacket& packet, Clock::time_point now) {
   arrivedCount_ = 0;
   shortPacket_ = 0;
   trailerSeen_ = false;
+  nextPacket_ = 1;
+  resendsLeft_ = resend_ ? kResendBudget : 0;
   lastPacket_ = now;
+}
+
+void FrameAssembler::Request(std::uint32_t first, std::uint32_t last) {
+  if (resendsLeft_ <= 0 || first > last || last > maxPackets_) return;
+  --resendsLeft_;
+  counters_.packetsRequested += last - first + 1;
+  resend_(frame_.blockId, first, last, extended_);
+}
+
+// After the trailer: the packets past the last one seen, if any are missing.
+void FrameAssembler::RequestMissing() {
+  if (expectedPackets_ > 0 && nextPacket_ <= expectedPackets_) {
+    Request(nextPacket_, static_cast<std::uint32_t>(expectedPackets_));
+  }
 }
 
 void FrameAssembler::OnTrailer(const GvspPacket& packet, Clock::time_point now) {
@@ -227,7 +248,12 @@ void FrameAssembler::OnTrailer(const GvspPacket& packet, Clock::time_point now) 
     maxPackets_ = 0;               // nothing more for this frame; it cannot be whole
   }
   deadline_ = now + kTrailerGrace;
-  if (AllArrived()) Finish();
+  if (AllArrived()) {
+    Finish();
+  } else if (resend_) {
+    RequestMissing();
+    deadline_ = now + kResendWindow;
+  }
 }
 
 bool FrameAssembler::AllArrived() const {

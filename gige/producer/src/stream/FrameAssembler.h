@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "stream/FrameInfo.h"
@@ -33,9 +34,16 @@ class FrameSink {
 class FrameAssembler {
  public:
   using Clock = std::chrono::steady_clock;
+  // Asks the device to send packets `first` to `last` of `block` again.
+  using ResendRequest = std::function<void(std::uint64_t block, std::uint32_t first,
+                                           std::uint32_t last, bool extendedId)>;
 
   // `packetSize`: the GVSP datagram size the device was told (SCPS less IP and UDP headers).
   FrameAssembler(FrameSink& sink, std::size_t packetSize);
+
+  // With a requester, gaps are asked for again, at most kResendBudget times a frame, and a
+  // frame missing packets after its trailer waits kResendWindow for them.
+  void SetResend(ResendRequest request) { resend_ = std::move(request); }
 
   void OnPacket(const std::uint8_t* datagram, std::size_t size, Clock::time_point now);
   // Delivers a frame whose grace or inactivity time ran out.
@@ -49,6 +57,8 @@ class FrameAssembler {
 
   static constexpr std::chrono::milliseconds kTrailerGrace{20};
   static constexpr std::chrono::milliseconds kInactivity{1000};
+  static constexpr std::chrono::milliseconds kResendWindow{100};
+  static constexpr int kResendBudget = 16;
 
  private:
   void OnLeader(const protocol::GvspPacket& packet, Clock::time_point now);
@@ -56,6 +66,8 @@ class FrameAssembler {
               std::size_t size, std::size_t limit);
   void OnTrailer(const protocol::GvspPacket& packet, Clock::time_point now);
   void CountLostBlocks(std::uint64_t blockId, bool extended);
+  void Request(std::uint32_t first, std::uint32_t last);
+  void RequestMissing();
   void Finish();
   bool AllArrived() const;
   std::size_t DataPerPacket(bool extended) const;
@@ -78,6 +90,9 @@ class FrameAssembler {
   std::size_t partBytes_ = 0;    // multi-part: bytes the parts announce; 0 if they do not fit
   std::size_t shortPacket_ = 0;  // ID of the one packet shorter than a full one
   bool trailerSeen_ = false;
+  ResendRequest resend_;
+  std::uint32_t nextPacket_ = 1;  // one past the highest packet ID seen in this frame
+  int resendsLeft_ = 0;
   Clock::time_point deadline_;
   Clock::time_point lastPacket_;
 };

@@ -36,6 +36,8 @@ struct StreamCounters {
   std::uint64_t packetsMalformed = 0;  // not a GVSP packet, or an unsupported format
   std::uint64_t packetsForeign = 0;    // from an address other than the device's
   std::uint64_t socketDrops = 0;       // the kernel's count of datagrams it had no room for
+  std::uint64_t packetsRequested = 0;  // asked for again
+  std::uint64_t packetsResent = 0;     // arrived marked as sent again, and placed
   std::uint64_t framesComplete = 0;
   std::uint64_t framesIncomplete = 0;
   std::uint64_t framesLost = 0;      // block IDs that never arrived, or arrived with no buffer

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/GvcpHeader.h"
+#include "protocol/GvcpMessages.h"
+
 namespace kdgige {
 namespace {
 
@@ -43,12 +46,13 @@ std::size_t Receiver::SizeBuffer(std::size_t bytes) {
   return static_cast<std::size_t>(granted) / 2;
 }
 
-void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize) {
+void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend) {
   Stop();
   stop_ = false;
   std::uint64_t drain = 0;
   if (read(wake_, &drain, sizeof drain) < 0) drain = 0;
-  thread_ = std::thread([this, &sink, device, packetSize] { Run(&sink, device, packetSize); });
+  thread_ = std::thread(
+      [this, &sink, device, packetSize, resend] { Run(&sink, device, packetSize, resend); });
 }
 
 void Receiver::Stop() {
@@ -64,16 +68,28 @@ StreamCounters Receiver::Counters() {
   return counters_;
 }
 
-void Receiver::Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize) {
+void Receiver::Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend) {
   try {
-    Receive(sink, device, packetSize);
+    Receive(sink, device, packetSize, resend);
   } catch (...) {
     // Out of memory: the stream delivers nothing more rather than end the host's process.
   }
 }
 
-void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize) {
+void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend) {
   FrameAssembler assembler(*sink, packetSize);
+  UdpSocket requests;  // PACKETRESEND needs no answer: a socket of its own, never read
+  std::uint16_t requestId = 0;
+  if (resend && requests.Open({socket_.Local().address, 0})) {
+    assembler.SetResend(
+        [&](std::uint64_t block, std::uint32_t first, std::uint32_t last, bool extended) {
+          if (++requestId == 0) requestId = 1;
+          const auto command = protocol::EncodeCommand(
+              protocol::Message::kPacketResend, extended ? protocol::kFlagExtendedId : 0, requestId,
+              protocol::EncodePacketResend({0, block, first, last, extended}));
+          requests.SendTo({device, protocol::kGvcpPort}, command.data(), command.size());
+        });
+  }
   {
     std::lock_guard lock(countersMutex_);
     assembler.Counters() = counters_;  // counters run on across restarts of the stream

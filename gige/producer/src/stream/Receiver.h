@@ -23,14 +23,15 @@ class Receiver {
   std::size_t SizeBuffer(std::size_t bytes);
   Endpoint Local() const { return socket_.Local(); }
 
-  void Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize);
+  // `resend`: the device takes PACKETRESEND requests (to its control port) for gaps.
+  void Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend);
   void Stop();
   bool Running() const { return thread_.joinable(); }
   StreamCounters Counters();
 
  private:
-  void Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize);
-  void Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize);
+  void Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
+  void Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
 
   UdpSocket socket_;
   int wake_ = -1;
