@@ -1,6 +1,7 @@
 // Feeds arbitrary datagrams to the frame assembly, into buffers allocated to their exact size,
 // so that any write outside an announced buffer is an address-sanitizer error.
-// Input: byte 0 picks the buffer size (times 64), byte 1 the packet size (times 16, plus 64);
+// Input: byte 0 picks the buffer size (times 64), byte 1 the packet size (times 16, plus 64)
+// and, when odd, turns resend requests on;
 // then datagrams, each prefixed by its 16-bit length; bit 15 of the length also lets the
 // clock run past the inactivity time before that datagram.
 #include <cstddef>
@@ -48,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Sink sink;
   sink.size = static_cast<std::size_t>(data[0]) * 64 + 1;
   FrameAssembler assembler(sink, static_cast<std::size_t>(data[1]) * 16 + 64);
+  if (data[1] & 1) {
+    assembler.SetResend([](std::uint64_t, std::uint32_t first, std::uint32_t last, bool) {
+      if (first > last) std::abort();
+    });
+  }
   auto now = FrameAssembler::Clock::now();
   std::size_t at = 2;
   while (at + 2 <= size) {
