@@ -95,6 +95,21 @@ GenTL::GC_ERROR TakeAccess(Device& d, std::int32_t access) {
   return (privilege & kHeldBits) == wanted ? GenTL::GC_ERR_SUCCESS : GenTL::GC_ERR_ACCESS_DENIED;
 }
 
+// Points the device's message channel at a socket of ours; its events go to the registered
+// remote-device event. A device that refuses keeps no message channel.
+void StartMessages(Device& d) {
+  Device* device = &d;
+  const auto deliver = [device](std::vector<std::uint8_t> record) {
+    std::lock_guard lock(device->remoteMutex);
+    if (device->remoteEvent) device->remoteEvent->Push(std::move(record));
+  };
+  if (!d.messages.Open(d.interface.host.address, d.found.address, deliver)) return;
+  if (d.channel->WriteRegister(bs::kMessageDestination, d.interface.host.address) != 0 ||
+      d.channel->WriteRegister(bs::kMessagePort, d.messages.Port()) != 0) {
+    d.messages.Stop();
+  }
+}
+
 }  // namespace
 
 std::string DeviceId(const FoundDevice& found) {
@@ -126,6 +141,10 @@ GenTL::GC_ERROR OpenDevice(Interface& interface, const FoundDevice& listed, cons
     device->heartbeat.Start(device->channel, std::chrono::milliseconds(std::max(
                                                  kShortestBeatMs, device->heartbeatTimeoutMs / 3)));
   }
+  if (Controls(access) && device->channel->ReadRegister(bs::kMessageChannels, value) == 0 &&
+      value > 0) {
+    StartMessages(*device);
+  }
   device->port = DevicePort(*device);
   device->remote = std::make_shared<RemotePort>(device->channel, access);
   Register(device);
@@ -140,8 +159,16 @@ void CloseDevice(Device& device) {
   const std::string id = device.id;
   if (device.stream) CloseStream(*device.stream);
   device.stream.reset();
+  device.messages.Stop();
   device.heartbeat.Stop();
-  if (Controls(device.access)) device.channel->WriteRegister(bs::kControlPrivilege, 0);
+  if (Controls(device.access)) {
+    device.channel->WriteRegister(bs::kMessagePort, 0);
+    device.channel->WriteRegister(bs::kControlPrivilege, 0);
+  }
+  {
+    std::lock_guard lock(device.remoteMutex);
+    device.remoteEvent.reset();
+  }
   DropEvents(*device.remote);
   DropEvents(device);
   Unregister(*device.remote);

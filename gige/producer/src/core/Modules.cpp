@@ -64,6 +64,16 @@ void Register(const std::shared_ptr<Module>& module) {
   TheState().handles[module.get()] = module;
 }
 
+void Event::Push(std::vector<std::uint8_t> data) {
+  {
+    std::lock_guard lock(mutex);
+    if (queue.size() == kMostQueued) queue.pop_front();  // a flood keeps the newest
+    queue.push_back(std::move(data));
+    ++fired;
+  }
+  arrived.notify_all();
+}
+
 void DropEvents(Module& module) {
   auto lock = Lock();
   for (auto& [type, event] : module.events) {

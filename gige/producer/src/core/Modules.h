@@ -20,6 +20,7 @@
 #include "control/ControlChannel.h"
 #include "control/DiscoveryScan.h"
 #include "control/Heartbeat.h"
+#include "control/MessageChannel.h"
 #include "net/HostInterfaces.h"
 #include "ports/ModulePort.h"
 #include "stream/FrameAssembler.h"
@@ -89,6 +90,11 @@ struct Device : Module {
   std::shared_ptr<RemotePort> remote;
   std::shared_ptr<Stream> stream;  // open stream, if any
   std::unique_ptr<ModulePort> port;
+  MessageChannel messages;  // while open in a controlling mode, when the device has one
+  // The registered remote-device event, for the message channel's thread (which never takes
+  // the tree's lock: closing the device joins it while holding that).
+  std::mutex remoteMutex;
+  std::shared_ptr<struct Event> remoteEvent;
 };
 
 struct Buffer : Module {
@@ -112,7 +118,11 @@ struct Event : Module {
   std::condition_variable arrived;
   std::deque<std::vector<std::uint8_t>> queue;
   std::uint64_t fired = 0;  // new-buffer events: under the stream's mutex
-  bool killed = false;      // wakes one waiting EventGetData with GC_ERR_ABORT
+
+  // Queues one event's data and wakes a waiting EventGetData (at most kMostQueued kept).
+  void Push(std::vector<std::uint8_t> data);
+  static constexpr std::size_t kMostQueued = 1024;
+  bool killed = false;  // wakes one waiting EventGetData with GC_ERR_ABORT
 };
 
 struct Stream : Module, FrameSink {

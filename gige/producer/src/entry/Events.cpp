@@ -1,12 +1,14 @@
 // GCRegisterEvent, GCUnregisterEvent and the event entry points. New-buffer events deliver the
 // stream's filled buffers; a waiting EventGetData wakes when one arrives or its timeout ends.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include <GenTL/GenTL.h>
 #include "core/Entry.h"
 #include "core/Export.h"
 #include "core/Info.h"
+#include "protocol/GvcpEvents.h"
 
 using namespace GenTL;
 using namespace kdgige;
@@ -113,6 +115,11 @@ KDGEV_EXPORT GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t iE
       std::lock_guard streamLock(stream->mutex);
       stream->newBuffer = event.get();
     }
+    if (iEventID == EVENT_REMOTE_DEVICE && source->kind == Kind::kDevice) {
+      auto& device = static_cast<Device&>(*source);
+      std::lock_guard remoteLock(device.remoteMutex);
+      device.remoteEvent = event;
+    }
     source->events[iEventID] = event;
     Register(event);
     *phEvent = event->Handle();
@@ -131,6 +138,11 @@ KDGEV_EXPORT GC_ERROR GCUnregisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t 
       std::lock_guard streamLock(stream->mutex);
       stream->newBuffer = nullptr;
     }
+    if (iEventID == EVENT_REMOTE_DEVICE && source->kind == Kind::kDevice) {
+      auto& device = static_cast<Device&>(*source);
+      std::lock_guard remoteLock(device.remoteMutex);
+      device.remoteEvent.reset();
+    }
     Unregister(*it->second);
     source->events.erase(it);
     return GC_ERR_SUCCESS;
@@ -148,14 +160,33 @@ KDGEV_EXPORT GC_ERROR EventGetData(EVENT_HANDLE hEvent, void* pBuffer, std::size
   });
 }
 
-KDGEV_EXPORT GC_ERROR EventGetDataInfo(EVENT_HANDLE hEvent, const void* /*pInBuffer*/,
-                                       std::size_t /*iInSize*/, std::int32_t /*iInfoCmd*/,
-                                       INFO_DATATYPE* /*piType*/, void* /*pOutBuffer*/,
-                                       std::size_t* /*piOutSize*/) {
+KDGEV_EXPORT GC_ERROR EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBuffer,
+                                       std::size_t iInSize, std::int32_t iInfoCmd,
+                                       INFO_DATATYPE* piType, void* pOutBuffer,
+                                       std::size_t* piOutSize) {
   return kdgige::Initialized([&]() -> GC_ERROR {
     auto e = Find<Event, Kind::kEvent>(hEvent);
     if (!e) return GC_ERR_INVALID_HANDLE;
-    return GC_ERR_NOT_AVAILABLE;  // no event of this producer carries an ID or a value yet
+    if (e->type != EVENT_REMOTE_DEVICE) return GC_ERR_NOT_AVAILABLE;
+    if (pInBuffer == nullptr) return GC_ERR_INVALID_PARAMETER;
+    // The record EventGetData gave: the event's header, then its data.
+    const auto* record = static_cast<const std::uint8_t*>(pInBuffer);
+    const auto event = protocol::DecodeEventData(record, iInSize, false);
+    if (!event) return GC_ERR_INVALID_PARAMETER;
+    switch (iInfoCmd) {
+      case EVENT_DATA_ID: {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04X", event->eventId);
+        return Answer(Info::Text(id), piType, pOutBuffer, piOutSize);
+      }
+      case EVENT_DATA_VALUE:
+        return Answer(Info{INFO_DATATYPE_BUFFER, std::string(record, record + iInSize)}, piType,
+                      pOutBuffer, piOutSize);
+      case EVENT_DATA_NUMID:
+        return Answer(Info::U64(event->eventId), piType, pOutBuffer, piOutSize);
+      default:
+        return GC_ERR_INVALID_PARAMETER;
+    }
   });
 }
 
