@@ -1,6 +1,7 @@
 #include "core/DeviceAccess.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/StreamControl.h"
 #include "protocol/Bootstrap.h"
@@ -98,10 +99,15 @@ GenTL::GC_ERROR TakeAccess(Device& d, std::int32_t access) {
 // Points the device's message channel at a socket of ours; its events go to the registered
 // remote-device event. A device that refuses keeps no message channel.
 void StartMessages(Device& d) {
-  Device* device = &d;
-  const auto deliver = [device](std::vector<std::uint8_t> record) {
-    std::lock_guard lock(device->remoteMutex);
-    if (device->remoteEvent) device->remoteEvent->Push(std::move(record));
+  RemotePort* remote = d.remote.get();
+  // Each event's data as EventGetData gives it: the record's length, then the record.
+  const auto deliver = [remote](std::vector<std::uint8_t> record) {
+    const auto length = static_cast<std::uint32_t>(record.size());
+    std::vector<std::uint8_t> data(sizeof length);
+    std::memcpy(data.data(), &length, sizeof length);
+    data.insert(data.end(), record.begin(), record.end());
+    std::lock_guard lock(remote->eventMutex);
+    if (remote->remoteEvent) remote->remoteEvent->Push(std::move(data));
   };
   if (!d.messages.Open(d.interface.host.address, d.found.address, deliver)) return;
   if (d.channel->WriteRegister(bs::kMessageDestination, d.interface.host.address) != 0 ||
@@ -141,12 +147,12 @@ GenTL::GC_ERROR OpenDevice(Interface& interface, const FoundDevice& listed, cons
     device->heartbeat.Start(device->channel, std::chrono::milliseconds(std::max(
                                                  kShortestBeatMs, device->heartbeatTimeoutMs / 3)));
   }
+  device->port = DevicePort(*device);
+  device->remote = std::make_shared<RemotePort>(device->channel, access);
   if (Controls(access) && device->channel->ReadRegister(bs::kMessageChannels, value) == 0 &&
       value > 0) {
     StartMessages(*device);
   }
-  device->port = DevicePort(*device);
-  device->remote = std::make_shared<RemotePort>(device->channel, access);
   Register(device);
   Register(device->remote);
   interface.open[id] = device;
@@ -166,8 +172,8 @@ void CloseDevice(Device& device) {
     device.channel->WriteRegister(bs::kControlPrivilege, 0);
   }
   {
-    std::lock_guard lock(device.remoteMutex);
-    device.remoteEvent.reset();
+    std::lock_guard lock(device.remote->eventMutex);
+    device.remote->remoteEvent.reset();
   }
   DropEvents(*device.remote);
   DropEvents(device);

@@ -73,6 +73,11 @@ struct RemotePort : Module {
       : Module(Kind::kRemotePort), channel(std::move(c)), access(a) {}
   std::shared_ptr<ControlChannel> channel;
   std::int32_t access;
+  // The registered remote-device event (on this port or on its device), for the message
+  // channel's thread, which never takes the tree's lock: closing the device joins it while
+  // holding that.
+  std::mutex eventMutex;
+  std::shared_ptr<struct Event> remoteEvent;
 };
 
 struct Device : Module {
@@ -91,10 +96,6 @@ struct Device : Module {
   std::shared_ptr<Stream> stream;  // open stream, if any
   std::unique_ptr<ModulePort> port;
   MessageChannel messages;  // while open in a controlling mode, when the device has one
-  // The registered remote-device event, for the message channel's thread (which never takes
-  // the tree's lock: closing the device joins it while holding that).
-  std::mutex remoteMutex;
-  std::shared_ptr<struct Event> remoteEvent;
 };
 
 struct Buffer : Module {

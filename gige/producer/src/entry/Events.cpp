@@ -72,6 +72,13 @@ GC_ERROR TakeEventData(Event& e, void* pBuffer, std::size_t* piSize, std::uint64
   return GC_ERR_SUCCESS;
 }
 
+// Where a remote-device event registered on `source` comes from: its remote port.
+RemotePort* RemoteOf(Module& source) {
+  if (source.kind == Kind::kRemotePort) return &static_cast<RemotePort&>(source);
+  if (source.kind == Kind::kDevice) return static_cast<Device&>(source).remote.get();
+  return nullptr;
+}
+
 std::size_t Queued(Event& e) {
   if (const auto s = e.stream.lock()) {
     std::lock_guard lock(s->mutex);
@@ -115,10 +122,9 @@ KDGEV_EXPORT GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t iE
       std::lock_guard streamLock(stream->mutex);
       stream->newBuffer = event.get();
     }
-    if (iEventID == EVENT_REMOTE_DEVICE && source->kind == Kind::kDevice) {
-      auto& device = static_cast<Device&>(*source);
-      std::lock_guard remoteLock(device.remoteMutex);
-      device.remoteEvent = event;
+    if (RemotePort* remote = iEventID == EVENT_REMOTE_DEVICE ? RemoteOf(*source) : nullptr) {
+      std::lock_guard remoteLock(remote->eventMutex);
+      remote->remoteEvent = event;
     }
     source->events[iEventID] = event;
     Register(event);
@@ -138,10 +144,9 @@ KDGEV_EXPORT GC_ERROR GCUnregisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t 
       std::lock_guard streamLock(stream->mutex);
       stream->newBuffer = nullptr;
     }
-    if (iEventID == EVENT_REMOTE_DEVICE && source->kind == Kind::kDevice) {
-      auto& device = static_cast<Device&>(*source);
-      std::lock_guard remoteLock(device.remoteMutex);
-      device.remoteEvent.reset();
+    if (RemotePort* remote = iEventID == EVENT_REMOTE_DEVICE ? RemoteOf(*source) : nullptr) {
+      std::lock_guard remoteLock(remote->eventMutex);
+      if (remote->remoteEvent == it->second) remote->remoteEvent.reset();
     }
     Unregister(*it->second);
     source->events.erase(it);
@@ -169,9 +174,14 @@ KDGEV_EXPORT GC_ERROR EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBuffe
     if (!e) return GC_ERR_INVALID_HANDLE;
     if (e->type != EVENT_REMOTE_DEVICE) return GC_ERR_NOT_AVAILABLE;
     if (pInBuffer == nullptr) return GC_ERR_INVALID_PARAMETER;
-    // The record EventGetData gave: the event's header, then its data.
-    const auto* record = static_cast<const std::uint8_t*>(pInBuffer);
-    const auto event = protocol::DecodeEventData(record, iInSize, false);
+    // What EventGetData gave: the record's length, then the record (the event's header, then
+    // its data); callers may pass more bytes than that.
+    std::uint32_t length = 0;
+    if (iInSize < sizeof length) return GC_ERR_INVALID_PARAMETER;
+    std::memcpy(&length, pInBuffer, sizeof length);
+    if (length > iInSize - sizeof length) return GC_ERR_INVALID_PARAMETER;
+    const auto* record = static_cast<const std::uint8_t*>(pInBuffer) + sizeof length;
+    const auto event = protocol::DecodeEventData(record, length, false);
     if (!event) return GC_ERR_INVALID_PARAMETER;
     switch (iInfoCmd) {
       case EVENT_DATA_ID: {
@@ -180,7 +190,7 @@ KDGEV_EXPORT GC_ERROR EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBuffe
         return Answer(Info::Text(id), piType, pOutBuffer, piOutSize);
       }
       case EVENT_DATA_VALUE:
-        return Answer(Info{INFO_DATATYPE_BUFFER, std::string(record, record + iInSize)}, piType,
+        return Answer(Info{INFO_DATATYPE_BUFFER, std::string(record, record + length)}, piType,
                       pOutBuffer, piOutSize);
       case EVENT_DATA_NUMID:
         return Answer(Info::U64(event->eventId), piType, pOutBuffer, piOutSize);
