@@ -72,20 +72,14 @@ std::string MakeDescription(const std::string& model, const std::vector<PortFeat
 
 PortFeature TextFeature(std::string name, std::string category, std::string tooltip,
                         std::function<std::string()> get) {
-  PortFeature f;
-  f.name = std::move(name);
-  f.category = std::move(category);
-  f.tooltip = std::move(tooltip);
+  PortFeature f{std::move(name), std::move(category), std::move(tooltip), {}, {}, {}, {}, {}};
   f.text = std::move(get);
   return f;
 }
 
 PortFeature IntegerFeature(std::string name, std::string category, std::string tooltip,
                            std::function<std::int64_t()> get) {
-  PortFeature f;
-  f.name = std::move(name);
-  f.category = std::move(category);
-  f.tooltip = std::move(tooltip);
+  PortFeature f{std::move(name), std::move(category), std::move(tooltip), {}, {}, {}, {}, {}};
   f.integer = std::move(get);
   return f;
 }
