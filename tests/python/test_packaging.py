@@ -18,7 +18,7 @@ needs_build = pytest.mark.skipif(not BUILD, reason="KDGA_PACKAGING_BUILD names n
 GRAB = (
     "import kdga, pathlib; "
     "cam = kdga.open_camera(); frames = cam.frames(1); frame = next(frames); "
-    "print(pathlib.Path(kdga.__file__).parent, frame.array.shape, kdga.__version__, kdga.producers()[0])"
+    "print(pathlib.Path(kdga.__file__).parent, frame.array.shape, kdga.__version__, cam.device.producer)"
 )
 
 
