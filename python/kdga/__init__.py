@@ -2,9 +2,10 @@
 
 Opening a camera
     kdga.devices() lists every device of every producer found: the producer given, else the
-    .cti files on GENICAM_GENTL64_PATH, else the bundled simulated camera (kdga.producers()
-    says which). kdga.open_camera(device, producer=...) opens one by ID, serial number or
-    user-defined name (the first without one). Use the camera in `with`, or close() it; a
+    .cti files on GENICAM_GENTL64_PATH, else those in the installed producer folder, else the
+    bundled simulated camera (kdga.producers() says which). kdga.open_camera(device,
+    producer=...) opens one by ID, serial number or user-defined name (without one, the first
+    that no camera of this process has open). Use the camera in `with`, or close() it; a
     closed camera and its features raise kdga.Error("the camera is closed").
 
 Features

@@ -312,10 +312,9 @@ void RegisterCamera(py::module_& module) {
              py::arg("producer") = py::none(), py::arg("enumeration_timeout") = 0.5,
              py::arg("buffer_memory_limit") = kda::kDefaultBufferMemoryLimit,
              "opens a camera by ID, serial number or user name (the first device not open "
-             "already without one) of the producer given, else of those on "
-             "GENICAM_GENTL64_PATH, else of the simulated one; its acquisitions refuse buffers "
-             "taking more than buffer_memory_limit bytes in all; kdga.Error with the library's "
-             "lines when it cannot");
+             "already without one) of the producer given, else of those kdga.producers() "
+             "names; its acquisitions refuse buffers taking more than buffer_memory_limit bytes "
+             "in all; kdga.Error with the library's lines when it cannot");
   module.def(
       "devices",
       [](const std::optional<std::string>& producer, std::optional<double> timeout) {

@@ -66,11 +66,6 @@ void* WaitNewBufferHandleChecked(const EventState& event, std::uint64_t timeoutM
   });
 }
 
-void ReportEventCallFailed(GenTL::GC_ERROR result, const char* name,
-                           std::string_view context) noexcept {
-  ReportGenTLError(result, name, context);
-}
-
 std::optional<std::vector<std::uint8_t>> GetEventRawData(const EventState& event,
                                                          std::uint64_t timeout) {
   static constexpr std::string_view kContext = "CEvent GetData";

@@ -33,9 +33,6 @@ inline bool EventStreamOpen(const EventState& event) noexcept {
   return !event.stream || !event.stream->closedWithDevice.load(std::memory_order_relaxed);
 }
 
-void ReportEventCallFailed(GenTL::GC_ERROR result, const char* name,
-                           std::string_view context) noexcept;
-
 inline constexpr std::string_view kEventInfoContext = "CEvent GetInfo";
 inline constexpr std::string_view kNewBufferDataContext = "CEvent GetNewBufferData";
 
@@ -48,7 +45,7 @@ inline std::uint64_t QueuedEventsOnOpenStream(const EventState& event) noexcept 
     const GenTL::GC_ERROR result =
         event.getInfo(event.eventHandle, GenTL::EVENT_NUM_IN_QUEUE, &type, &queued, &size);
     if (result == GenTL::GC_ERR_SUCCESS) return queued;
-    ReportEventCallFailed(result, "EventGetInfo", kEventInfoContext);
+    ReportGenTLError(result, "EventGetInfo", kEventInfoContext);
   } catch (...) {
     ReportCaughtFailure(kEventInfoContext);
   }
@@ -69,16 +66,11 @@ inline void* WaitNewBufferHandleOnOpenStream(const EventState& event, std::uint6
       arrived = false;
       return nullptr;
     }
-    ReportEventCallFailed(result, "EventGetData", kNewBufferDataContext);
+    ReportGenTLError(result, "EventGetData", kNewBufferDataContext);
   } catch (...) {
     ReportCaughtFailure(kNewBufferDataContext);
   }
   return nullptr;
-}
-
-inline std::uint64_t QueuedEvents(const EventState& event) noexcept {
-  return EventStreamOpen(event) ? QueuedEventsOnOpenStream(event)
-                                : GetEventInfo(event, GenTL::EVENT_NUM_IN_QUEUE);
 }
 
 inline void* WaitNewBufferHandle(const EventState& event, std::uint64_t timeoutMs,

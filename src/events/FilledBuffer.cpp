@@ -114,9 +114,7 @@ std::shared_ptr<CBuffer> CDataStream::GetFilledBuffer(const BufferList& buffers,
   const detail::EventState* const event = RegisteredEvent(cEvent);
   if (!event) return WithoutRegisteredEvent(cEvent, true);
   bool arrived = false;
-  void* const handle = detail::EventStreamOpen(*event)
-                           ? detail::WaitNewBufferHandleOnOpenStream(*event, timeoutMs, arrived)
-                           : detail::WaitNewBufferHandleChecked(*event, timeoutMs, arrived);
+  void* const handle = detail::WaitNewBufferHandle(*event, timeoutMs, arrived);
   if (!arrived) return nullptr;
   return MapBufferHandle(buffers, handle, state_->nextFilledBuffer);
 }

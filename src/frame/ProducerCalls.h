@@ -190,19 +190,29 @@ std::uint64_t QueryInfoSize(const EntryPoint<Function>& entry, std::string_view 
 // How a fixed-width info value is read: as a 64-bit number, a size, a flag or an address.
 enum class InfoValue { kUInt64, kSize, kFlag, kAddress };
 
+// The word the producer writes for each kind, and the value read from it: a flag is true when
+// non-zero, a size is widened to 64 bits, an address is a pointer.
+template <InfoValue kind>
+using InfoWord = std::conditional_t<
+    kind == InfoValue::kFlag, GenTL::bool8_t,
+    std::conditional_t<kind == InfoValue::kUInt64, std::uint64_t,
+                       std::conditional_t<kind == InfoValue::kSize, std::size_t, std::uintptr_t>>>;
+
+template <InfoValue kind>
+auto InfoResult(InfoWord<kind> word) noexcept {
+  if constexpr (kind == InfoValue::kFlag) {
+    return word != 0;
+  } else if constexpr (kind == InfoValue::kAddress) {
+    return reinterpret_cast<void*>(word);
+  } else {
+    return static_cast<std::uint64_t>(word);
+  }
+}
+
 template <InfoValue kind, typename Function, typename... Lead>
 auto QueryInfoValue(const EntryPoint<Function>& entry, std::string_view context,
                     std::int32_t command, Lead... lead) {
-  if constexpr (kind == InfoValue::kUInt64) {
-    return QueryInfoNumber<std::uint64_t>(entry, context, command, lead...);
-  } else if constexpr (kind == InfoValue::kSize) {
-    return QueryInfoSize(entry, context, command, lead...);
-  } else if constexpr (kind == InfoValue::kFlag) {
-    return QueryInfoFlag(entry, context, command, lead...);
-  } else {
-    return reinterpret_cast<void*>(
-        QueryInfoNumber<std::uintptr_t>(entry, context, command, lead...));
-  }
+  return InfoResult<kind>(QueryInfoNumber<InfoWord<kind>>(entry, context, command, lead...));
 }
 
 // The entry points of one child-list update, e.g. TLUpdateInterfaceList, TLGetNumInterfaces

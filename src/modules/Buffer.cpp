@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "features/ChunkData.h"
 #include "frame/ProducerCalls.h"
@@ -13,7 +12,9 @@
 
 namespace KdGenericDeviceAccess {
 
+using detail::InfoResult;
 using detail::InfoValue;
+using detail::InfoWord;
 using detail::LibraryShare;
 using detail::RequireEntryPoint;
 using detail::RunOperation;
@@ -26,24 +27,6 @@ constexpr const char* kQueueName = "DSQueueBuffer";
 // The cached DSGetBufferInfo with the name its reports carry.
 detail::EntryPoint<GenTL::PDSGetBufferInfo> BufferInfo(GenTL::PDSGetBufferInfo function) {
   return {function, kBufferInfoName};
-}
-
-// The word DSGetBufferInfo writes for each kind of value, and the getter's result from it.
-template <InfoValue kind>
-using InfoWord = std::conditional_t<
-    kind == InfoValue::kFlag, GenTL::bool8_t,
-    std::conditional_t<kind == InfoValue::kUInt64, std::uint64_t,
-                       std::conditional_t<kind == InfoValue::kSize, std::size_t, std::uintptr_t>>>;
-
-template <InfoValue kind>
-auto InfoResult(InfoWord<kind> word) noexcept {
-  if constexpr (kind == InfoValue::kFlag) {
-    return word != 0;
-  } else if constexpr (kind == InfoValue::kAddress) {
-    return reinterpret_cast<void*>(word);
-  } else {
-    return static_cast<std::uint64_t>(word);
-  }
 }
 
 // The paths off the per-frame one, out of line: a stream closed with its device (the

@@ -4,21 +4,13 @@
 
 #include <vector>
 
-#include "SimulatorTest.h"
+#include "CameraFixture.h"
 
 namespace kda = KdGenericDeviceAccess;
 
 namespace {
 
-class CameraTest : public kdga_test::SimulatorTest {
- protected:
-  std::unique_ptr<kda::CCamera> Open(std::optional<std::string> device = std::nullopt) {
-    kda::CameraOptions options;
-    options.producer = KDSIM_PRODUCER_PATH;
-    options.device = std::move(device);
-    return kda::CCamera::Open(options);
-  }
-};
+class CameraTest : public kdga_test::CameraFixture {};
 
 TEST_F(CameraTest, ListsEveryDeviceAndLeavesNothingOpen) {
   const auto devices = kda::CCamera::ListDevices(std::string(KDSIM_PRODUCER_PATH));

@@ -9,21 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "SimulatorTest.h"
+#include "CameraFixture.h"
 
 namespace kda = KdGenericDeviceAccess;
 
 namespace {
 
-class MultiCameraTest : public kdga_test::SimulatorTest {
+class MultiCameraTest : public kdga_test::CameraFixture {
  protected:
-  std::unique_ptr<kda::CCamera> Open(std::optional<std::string> device = std::nullopt) {
-    kda::CameraOptions options;
-    options.producer = KDSIM_PRODUCER_PATH;
-    options.device = std::move(device);
-    return kda::CCamera::Open(options);
-  }
-
   // Takes `count` frames, each newer than the last and holding the camera's pattern.
   static bool Grab(kda::CCamera& camera, int count) {
     std::uint64_t last = 0;

@@ -25,6 +25,14 @@ def camera(sim):
         yield cam
 
 
+@pytest.fixture
+def small(camera):
+    """The camera with 64 x 48 frames."""
+    camera.features.Width.value = 64
+    camera.features.Height.value = 48
+    return camera
+
+
 def expected_image(frame_id, width, height, channels=1, dtype=np.uint8):
     """The simulator's test pattern: g = x + y + frame ID, then the frame ID in the first 8 bytes."""
     g = np.add.outer(np.arange(height), np.arange(width)) + frame_id

@@ -5,13 +5,6 @@ import pytest
 from conftest import expected_image
 
 
-@pytest.fixture
-def small(camera):
-    camera.features.Width.value = 64
-    camera.features.Height.value = 48
-    return camera
-
-
 def test_packed_grey_gives_the_measured_values(small):
     small.features.PixelFormat.value = "Mono12p"
     for frame in small.frames(2):

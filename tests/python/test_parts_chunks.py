@@ -14,13 +14,6 @@ def expected_range(frame_id, width, height):
     return plane
 
 
-@pytest.fixture
-def small(camera):
-    camera.features.Width.value = 64
-    camera.features.Height.value = 48
-    return camera
-
-
 def enable_range(camera):
     camera.features.ComponentSelector.value = "Range"
     camera.features.ComponentEnable.value = True
