@@ -1,0 +1,41 @@
+// The device's own registers beside the bootstrap ones: the feature registers its description
+// points at, the description's place in memory, and the action and event numbers.
+#pragma once
+
+#include <cstdint>
+
+namespace kdgige::device::registers {
+
+constexpr std::uint32_t kFeatureBase = 0x10000;
+constexpr std::uint32_t kWidth = 0x10000;
+constexpr std::uint32_t kHeight = 0x10004;
+constexpr std::uint32_t kOffsetX = 0x10008;
+constexpr std::uint32_t kOffsetY = 0x1000C;
+constexpr std::uint32_t kPixelFormat = 0x10010;
+constexpr std::uint32_t kPayloadSize = 0x10014;
+constexpr std::uint32_t kAcquisitionStart = 0x10018;
+constexpr std::uint32_t kAcquisitionStop = 0x1001C;
+constexpr std::uint32_t kTriggerMode = 0x10020;
+constexpr std::uint32_t kTriggerSoftware = 0x10024;
+constexpr std::uint32_t kTriggerSource = 0x10028;
+constexpr std::uint32_t kWidthMax = 0x1002C;
+constexpr std::uint32_t kHeightMax = 0x10030;
+constexpr std::uint32_t kAcquisitionMode = 0x10034;
+constexpr std::uint32_t kTriggerSelector = 0x10038;
+constexpr std::uint32_t kFeatureEnd = 0x10040;
+
+// The description (plain or zipped) in readable memory.
+constexpr std::uint32_t kDescriptionBase = 0x100000;
+constexpr std::uint32_t kDescriptionMaxSize = 0x100000;
+
+// Action signal 0: its group key and mask (the device key is a bootstrap register).
+constexpr std::uint32_t kActionGroupKey = 0x9800;
+constexpr std::uint32_t kActionGroupMask = 0x9804;
+
+// Trigger sources and acquisition modes as the registers hold them.
+constexpr std::uint32_t kTriggerSourceSoftware = 0;
+constexpr std::uint32_t kTriggerSourceAction0 = 1;
+constexpr std::uint32_t kAcquisitionContinuous = 0;
+constexpr std::uint32_t kAcquisitionSingleFrame = 1;
+
+}  // namespace kdgige::device::registers
