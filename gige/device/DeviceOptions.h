@@ -24,8 +24,8 @@ struct FaultOptions {
 struct DeviceOptions {
   std::string address = "127.0.0.1";  // IPv4 the control channel binds to
   std::uint16_t port = 3956;
-  // Subnet broadcast also listened to for discovery; empty: 127.255.255.255 for a loopback
-  // address, none otherwise. "none" listens to none.
+  // The subnet broadcast listened to for discovery beside 255.255.255.255; empty:
+  // 127.255.255.255 for a loopback address, none otherwise; "none": no broadcast at all.
   std::string broadcast;
   std::uint64_t mac = 0x024B44000001;  // locally administered
   std::string manufacturer = "KdGev";

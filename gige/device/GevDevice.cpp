@@ -13,6 +13,7 @@ namespace reg = registers;
 
 constexpr std::uint32_t kLoopbackNet = 0x7F000000;
 constexpr std::uint32_t kLoopbackBroadcast = 0x7FFFFFFF;
+constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF;
 constexpr std::uint64_t kTicksPerSecond = 1000000000;
 constexpr std::uint32_t kCapabilities = bs::kCapUserName | bs::kCapSerialNumber |
                                         bs::kCapHeartbeatDisable | bs::kCapMultipleOperations |
@@ -56,9 +57,13 @@ bool GevDevice::Start(std::string& error) {
   }
   control_ = UdpSocket::Bind({address_, options_.port}, false, error);
   if (!control_.Valid()) return false;
-  if (broadcast_ != 0) {
-    broadcastSocket_ = UdpSocket::Bind({broadcast_, options_.port}, true, error);
-    if (!broadcastSocket_.Valid()) return false;
+  // Hosts discover by the subnet's broadcast and by the limited one: listen to both.
+  if (options_.broadcast != "none") {
+    for (const std::uint32_t address : {broadcast_, kLimitedBroadcast}) {
+      if (address == 0) continue;
+      broadcastSockets_.push_back(UdpSocket::Bind({address, options_.port}, true, error));
+      if (!broadcastSockets_.back().Valid()) return false;
+    }
   }
   stream_ = UdpSocket::Bind({address_, 0}, false, error);
   if (!stream_.Valid()) return false;

@@ -143,7 +143,7 @@ class GevDevice {
   DeviceStatistics statistics_;
 
   UdpSocket control_;
-  UdpSocket broadcastSocket_;
+  std::vector<UdpSocket> broadcastSockets_;  // discovery only
   UdpSocket stream_;
   std::unique_ptr<GvspSender> frameSender_;   // the stream thread's
   std::unique_ptr<GvspSender> resendSender_;  // the control thread's

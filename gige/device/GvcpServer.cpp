@@ -27,15 +27,16 @@ void GevDevice::ControlLoop() {
       if (stopping_) return;
       ExpireHeartbeat(Clock::now());
     }
-    pollfd fds[2] = {{control_.Fd(), POLLIN, 0}, {broadcastSocket_.Fd(), POLLIN, 0}};
-    const nfds_t count = broadcastSocket_.Valid() ? 2 : 1;
+    pollfd fds[3] = {{control_.Fd(), POLLIN, 0}};
+    nfds_t count = 1;
+    for (const auto& listener : broadcastSockets_) fds[count++] = {listener.Fd(), POLLIN, 0};
     if (poll(fds, count, kPollMs) <= 0) continue;
     for (nfds_t i = 0; i < count; ++i) {
       if (!(fds[i].revents & POLLIN)) continue;
-      const UdpSocket& socket = i == 0 ? control_ : broadcastSocket_;
+      const UdpSocket& socket = i == 0 ? control_ : broadcastSockets_[i - 1];
       Endpoint from;
       const long size = socket.Receive(buffer, sizeof buffer, from, 0);
-      if (size > 0) HandleDatagram(buffer, static_cast<std::size_t>(size), from, i == 1);
+      if (size > 0) HandleDatagram(buffer, static_cast<std::size_t>(size), from, i > 0);
     }
   }
 }
