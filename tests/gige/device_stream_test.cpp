@@ -267,6 +267,35 @@ TEST_F(DeviceStream, EveryPacketFaultDoesWhatItSays) {
   }
 }
 
+TEST_F(DeviceStream, ActionCommandsWithItsKeysFireItsTrigger) {
+  START(StreamOptions(), true);
+  ASSERT_EQ(host_->WriteRegs({{reg::kTriggerSource, reg::kTriggerSourceAction0},
+                              {bs::kActionDeviceKey, 0x1234},
+                              {reg::kActionGroupKey, 7},
+                              {reg::kActionGroupMask, 0x6}}),
+            0);
+  struct Case {
+    const char* what;
+    proto::ActionCommand action;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"its keys, broadcast", {0x1234, 7, 0x2, std::nullopt}, true},
+      {"another device key", {0x1235, 7, 0x2, std::nullopt}, false},
+      {"another group key", {0x1234, 8, 0x2, std::nullopt}, false},
+      {"no common mask bit", {0x1234, 7, 0x1, std::nullopt}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto answer =
+        host_->Request(proto::Message::kAction, proto::EncodeAction(c.action), 200,
+                       proto::kFlagAckRequired, Endpoint{0x7FFFFFFF, proto::kGvcpPort});
+    EXPECT_EQ(answer.has_value(), c.fires);  // an action for others is not answered
+    EXPECT_EQ(During(100).empty(), !c.fires);
+  }
+  EXPECT_EQ(device_->Statistics().actionsFired, 1u);
+}
+
 TEST_F(DeviceStream, LosingControlStopsTheStream) {
   DeviceOptions options = StreamOptions();
   options.heartbeatTimeoutMs = 200;
