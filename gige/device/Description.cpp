@@ -28,9 +28,10 @@ class Writer {
     out_ << "  </Category>\n";
   }
   void IntReg(const std::string& name, std::uint32_t address, const char* access,
-              bool visible = false, std::uint32_t length = 4, bool cached = false) {
+              bool visible = false, std::uint32_t length = 4, bool cached = false,
+              const char* port = "Device") {
     Open("IntReg", name, visible);
-    Register(address, length, access, cached);
+    Register(address, length, access, cached, port);
     out_ << "    <Sign>Unsigned</Sign>\n    <Endianess>BigEndian</Endianess>\n  </IntReg>\n";
   }
   // Bits lsb..msb of a 32-bit register, numbered from its most significant bit as 0.
@@ -74,6 +75,17 @@ class Writer {
     out_ << "    <pValue>" << value << "</pValue>\n    <CommandValue>" << commandValue
          << "</CommandValue>\n  </Command>\n";
   }
+  void Boolean(const std::string& name, const std::string& value) {
+    Open("Boolean", name, true);
+    out_ << "    <pValue>" << value << "</pValue>\n    <OnValue>1</OnValue>\n"
+         << "    <OffValue>0</OffValue>\n  </Boolean>\n";
+  }
+  void ChunkPort(const std::string& name, std::uint32_t chunkId) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%08X", chunkId);
+    out_ << "  <Port Name=\"" << name << "\">\n    <Visibility>Invisible</Visibility>\n"
+         << "    <ChunkID>" << id << "</ChunkID>\n  </Port>\n";
+  }
   void Raw(const std::string& text) { out_ << text; }
   std::string Text() const { return out_.str(); }
 
@@ -83,9 +95,11 @@ class Writer {
          << (visible ? " NameSpace=\"Standard\"" : "") << ">\n";
     if (!visible) out_ << "    <Visibility>Invisible</Visibility>\n";
   }
-  void Register(std::uint32_t address, std::uint32_t length, const char* access, bool cached) {
+  void Register(std::uint32_t address, std::uint32_t length, const char* access, bool cached,
+                const char* port = "Device") {
     out_ << "    <Address>" << Hex(address) << "</Address>\n    <Length>" << length
-         << "</Length>\n    <AccessMode>" << access << "</AccessMode>\n    <pPort>Device</pPort>\n"
+         << "</Length>\n    <AccessMode>" << access << "</AccessMode>\n    <pPort>" << port
+         << "</pPort>\n"
          << "    <Cachable>" << (cached ? "WriteThrough" : "NoCache") << "</Cachable>\n";
   }
   void Limit(const char* tag, const std::string& value) {
@@ -116,7 +130,7 @@ std::string DescriptionXml(const std::string& model, const std::string& manufact
       "    ProductGuid=\"3c9e2a51-6f0d-4b8e-9a47-1d2c5e8f7a01\" "
       "VersionGuid=\"3c9e2a51-6f0d-4b8e-9a47-1d2c5e8f7a02\">\n");
   w.Category("Root", {"DeviceControl", "ImageFormatControl", "AcquisitionControl",
-                      "TransportLayerControl"});
+                      "ChunkDataControl", "TransportLayerControl"});
   w.Category("DeviceControl", {"DeviceVendorName", "DeviceModelName", "DeviceVersion",
                                "DeviceSerialNumber", "DeviceUserID"});
   w.StringReg("DeviceVendorName", bs::kManufacturerName, 32, "RO");
@@ -167,6 +181,14 @@ std::string DescriptionXml(const std::string& model, const std::string& manufact
       {{"Software", reg::kTriggerSourceSoftware}, {"Action0", reg::kTriggerSourceAction0}});
   w.IntReg("TriggerSoftwareReg", reg::kTriggerSoftware, "WO");
   w.Command("TriggerSoftware", "TriggerSoftwareReg", 1);
+
+  w.Category("ChunkDataControl", {"ChunkModeActive", "ChunkTimestamp", "ChunkFrameID"});
+  w.IntReg("ChunkModeActiveReg", reg::kChunkModeActive, "RW");
+  w.Boolean("ChunkModeActive", "ChunkModeActiveReg");
+  w.ChunkPort("ChunkTimestampPort", reg::kTimestampChunkId);
+  w.ChunkPort("ChunkFrameIDPort", reg::kFrameIdChunkId);
+  w.IntReg("ChunkTimestamp", 0, "RO", true, 8, false, "ChunkTimestampPort");
+  w.IntReg("ChunkFrameID", 0, "RO", true, 8, false, "ChunkFrameIDPort");
 
   w.Category("TransportLayerControl",
              {"PayloadSize", "GevSCPSPacketSize", "GevSCPSFireTestPacket", "GevSCPSDoNotFragment",

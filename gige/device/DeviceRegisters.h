@@ -22,7 +22,15 @@ constexpr std::uint32_t kWidthMax = 0x1002C;
 constexpr std::uint32_t kHeightMax = 0x10030;
 constexpr std::uint32_t kAcquisitionMode = 0x10034;
 constexpr std::uint32_t kTriggerSelector = 0x10038;
-constexpr std::uint32_t kFeatureEnd = 0x10040;
+constexpr std::uint32_t kChunkModeActive = 0x1003C;
+constexpr std::uint32_t kFeatureEnd = 0x10080;
+
+// Chunks, when ChunkModeActive: the image is itself the first chunk, then the timestamp and
+// the frame's block ID, each as [data][ID][length] big-endian.
+constexpr std::uint32_t kImageChunkId = 0x4B470001;
+constexpr std::uint32_t kTimestampChunkId = 0x4B470002;
+constexpr std::uint32_t kFrameIdChunkId = 0x4B470003;
+constexpr std::uint32_t kChunkLayoutId = 1;
 
 // The description (plain or zipped) in readable memory.
 constexpr std::uint32_t kDescriptionBase = 0x100000;

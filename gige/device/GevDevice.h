@@ -107,6 +107,7 @@ class GevDevice {
   std::uint16_t WriteChoice(std::uint32_t address, std::uint32_t value, const Endpoint&);
   std::uint16_t WriteAcquisition(std::uint32_t address, std::uint32_t value, const Endpoint&);
   std::uint16_t WriteTriggerSoftware(std::uint32_t address, std::uint32_t value, const Endpoint&);
+  std::size_t ImageSize() const;
   void UpdatePayloadSize();
   void FireTrigger();
   void SendTestPacket(std::uint32_t packetSize, bool dontFragment);
@@ -116,6 +117,7 @@ class GevDevice {
   void StreamLoop();
   std::optional<Endpoint> StreamDestination() const;
   std::uint64_t TakeBlockId();
+  static void FillChunks(SentBlock& block);
   void Resend(const protocol::PacketResendCommand& command);
 
   const DeviceOptions options_;

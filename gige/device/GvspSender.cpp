@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DeviceRegisters.h"
 #include "Pattern.h"
 
 namespace kdgige::device {
@@ -19,6 +20,11 @@ std::uint64_t WrongBlockId(std::uint64_t id, bool extended) {
 
 }  // namespace
 
+std::uint16_t FrameLayout::PayloadType() const {
+  return static_cast<std::uint16_t>(protocol::kPayloadImage |
+                                    (chunks ? protocol::kPayloadChunksFlag : 0));
+}
+
 std::size_t SentBlock::HeaderSize() const {
   return extendedId ? protocol::kGvspExtendedHeaderSize : protocol::kGvspHeaderSize;
 }
@@ -31,7 +37,7 @@ std::size_t SentBlock::DataPerPacket() const {
 std::uint32_t SentBlock::DataPackets() const {
   const std::size_t per = DataPerPacket();
   if (per == 0 || !layout) return 0;
-  return static_cast<std::uint32_t>((layout->imageSize + per - 1) / per);
+  return static_cast<std::uint32_t>((layout->PayloadSize() + per - 1) / per);
 }
 
 void GvspSender::Plan(const SentBlock& block, std::uint32_t first, std::uint32_t last,
@@ -97,17 +103,21 @@ void GvspSender::Build(std::size_t slot, const SentBlock& block, const Planned& 
   } else {
     const std::size_t per = block.DataPerPacket();
     const std::size_t offset = static_cast<std::size_t>(packet.packetId - 1) * per;
-    std::size_t size = std::min(per, layout.imageSize - offset);
+    std::size_t size = std::min(per, layout.PayloadSize() - offset);
     if (packet.mods & kTruncate) size /= 2;
-    iov[1].iov_base =
-        const_cast<std::uint8_t*>(layout.pattern.data() + PatternShift(block.blockId) + offset);
-    iov[1].iov_len = size;
-    parts = 2;
-    if (packet.mods & kOversized) {
-      iov[2].iov_base = zeros_.data();
-      iov[2].iov_len = zeros_.size();
-      parts = 3;
+    // The image from the shared pattern, then the frame's own chunk bytes.
+    const std::size_t image =
+        offset < layout.imageSize ? std::min(size, layout.imageSize - offset) : 0;
+    if (image > 0) {
+      iov[parts++] = {
+          const_cast<std::uint8_t*>(layout.pattern.data() + PatternShift(block.blockId) + offset),
+          image};
     }
+    if (size > image) {
+      const std::size_t from = offset + image - layout.imageSize;
+      iov[parts++] = {const_cast<std::uint8_t*>(block.chunkData.data() + from), size - image};
+    }
+    if (packet.mods & kOversized) iov[parts++] = {zeros_.data(), zeros_.size()};
   }
   iov[0].iov_base = room;
   iov[0].iov_len = headerSize;
@@ -142,13 +152,16 @@ void GvspSender::Send(const SentBlock& block, Endpoint to, std::uint32_t first, 
   if (!block.layout || block.DataPerPacket() == 0) return;
   protocol::Leader leader;
   leader.timestamp = block.timestamp;
+  leader.payloadType = block.layout->PayloadType();
   leader.image = block.layout->image;
   leader_ = protocol::EncodeLeader(leader);
   leader.image.width *= 2;
   leader.image.height *= 2;
   lyingLeader_ = protocol::EncodeLeader(leader);
   protocol::Trailer trailer;
+  trailer.payloadType = block.layout->PayloadType();
   trailer.height = block.layout->image.height;
+  if (block.layout->chunks) trailer.chunkLayoutId = registers::kChunkLayoutId;
   trailer_ = protocol::EncodeTrailer(trailer);
   Plan(block, first, last, faults);
   const sockaddr_in address = to.Sockaddr();

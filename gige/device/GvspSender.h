@@ -17,11 +17,19 @@
 
 namespace kdgige::device {
 
+// The bytes after the image when chunks are on: the image's chunk tag, then the timestamp
+// and frame ID chunks with theirs.
+constexpr std::size_t kChunkBytes = 8 + 16 + 16;
+
 // What a frame's packets are cut from; shared by every frame of one geometry.
 struct FrameLayout {
   protocol::ImageInfo image;
   std::size_t imageSize = 0;
+  bool chunks = false;                // kChunkBytes of each frame's own after the image
   std::vector<std::uint8_t> pattern;  // imageSize + kPatternShifts bytes
+
+  std::size_t PayloadSize() const { return imageSize + (chunks ? kChunkBytes : 0); }
+  std::uint16_t PayloadType() const;
 };
 
 // One frame as sent: enough to send any of its packets again.
@@ -31,6 +39,7 @@ struct SentBlock {
   std::shared_ptr<const FrameLayout> layout;
   std::uint32_t packetSize = 0;  // SCPS: IP and UDP headers included
   bool extendedId = false;
+  std::array<std::uint8_t, kChunkBytes> chunkData{};  // when layout->chunks
 
   std::size_t HeaderSize() const;
   std::size_t DataPerPacket() const;
@@ -74,7 +83,7 @@ class GvspSender {
   const UdpSocket& socket_;
   std::vector<Planned> plan_;
   std::array<std::array<std::uint8_t, kHeaderRoom>, kBatch> headers_{};
-  std::array<std::array<iovec, 3>, kBatch> iov_{};
+  std::array<std::array<iovec, 4>, kBatch> iov_{};  // header, image, chunks, excess
   std::array<mmsghdr, kBatch> messages_{};
   std::array<std::uint8_t, kOversize> zeros_{};
   std::vector<std::uint8_t> leader_, lyingLeader_, trailer_;  // this frame's

@@ -50,6 +50,7 @@ const GevDevice::WritableRegister GevDevice::kWritable[] = {
     {reg::kTriggerSource, reg::kTriggerSource, &GevDevice::WriteChoice},
     {reg::kAcquisitionMode, reg::kAcquisitionMode, &GevDevice::WriteChoice},
     {reg::kTriggerSelector, reg::kTriggerSelector, &GevDevice::WriteChoice},
+    {reg::kChunkModeActive, reg::kChunkModeActive, &GevDevice::WriteChoice},
 };
 
 std::uint16_t GevDevice::WriteRegister(std::uint32_t address, std::uint32_t value,
@@ -164,8 +165,10 @@ std::uint16_t GevDevice::WriteGeometry(std::uint32_t address, std::uint32_t valu
 std::uint16_t GevDevice::WriteChoice(std::uint32_t address, std::uint32_t value, const Endpoint&) {
   const std::uint32_t limit = address == reg::kTriggerSelector ? 0 : 1;
   if (value > limit) return protocol::kStatusInvalidParameter;
-  if (acquiring_ && address == reg::kAcquisitionMode) return protocol::kStatusBusy;
+  const bool shapesFrames = address == reg::kAcquisitionMode || address == reg::kChunkModeActive;
+  if (acquiring_ && shapesFrames) return protocol::kStatusBusy;
   registers_.Set(address, value);
+  if (address == reg::kChunkModeActive) UpdatePayloadSize();
   return protocol::kStatusSuccess;
 }
 
@@ -181,7 +184,8 @@ std::uint16_t GevDevice::WriteAcquisition(std::uint32_t address, std::uint32_t v
       layout->image.height = registers_.Get(reg::kHeight);
       layout->image.offsetX = registers_.Get(reg::kOffsetX);
       layout->image.offsetY = registers_.Get(reg::kOffsetY);
-      layout->imageSize = registers_.Get(reg::kPayloadSize);
+      layout->chunks = registers_.Get(reg::kChunkModeActive) != 0;
+      layout->imageSize = ImageSize();
       layout->pattern = PatternBuffer(layout->imageSize);
       layout_ = std::move(layout);
     }
@@ -206,11 +210,15 @@ void GevDevice::FireTrigger() {
   wake_.notify_all();
 }
 
+std::size_t GevDevice::ImageSize() const {
+  return std::size_t{registers_.Get(reg::kWidth)} * registers_.Get(reg::kHeight) *
+         BytesPerPixel(registers_.Get(reg::kPixelFormat)).value_or(1);
+}
+
 void GevDevice::UpdatePayloadSize() {
-  const std::uint64_t size = std::uint64_t{registers_.Get(reg::kWidth)} *
-                             registers_.Get(reg::kHeight) *
-                             BytesPerPixel(registers_.Get(reg::kPixelFormat)).value_or(1);
-  registers_.Set(reg::kPayloadSize, static_cast<std::uint32_t>(size));
+  const bool chunks = registers_.Get(reg::kChunkModeActive) != 0;
+  registers_.Set(reg::kPayloadSize,
+                 static_cast<std::uint32_t>(ImageSize() + (chunks ? kChunkBytes : 0)));
   layout_.reset();
 }
 

@@ -31,6 +31,21 @@ std::uint64_t GevDevice::TakeBlockId() {
   return nextBlock_++;
 }
 
+void GevDevice::FillChunks(SentBlock& block) {
+  std::uint8_t* out = block.chunkData.data();
+  const auto put = [&out](std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) *out++ = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  put(reg::kImageChunkId, 4);
+  put(block.layout->imageSize, 4);
+  put(block.timestamp, 8);
+  put(reg::kTimestampChunkId, 4);
+  put(8, 4);
+  put(block.blockId, 8);
+  put(reg::kFrameIdChunkId, 4);
+  put(8, 4);
+}
+
 void GevDevice::StreamLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
@@ -63,6 +78,7 @@ void GevDevice::StreamLoop() {
     block.layout = layout_;
     block.packetSize = scps & bs::kPacketSizeMask;
     block.extendedId = registers_.Get(bs::kGvcpConfiguration) & bs::kConfigExtendedIds;
+    if (layout_->chunks) FillChunks(block);
     sent_[block.blockId % kKeptBlocks] = block;
     if (registers_.Get(reg::kAcquisitionMode) == reg::kAcquisitionSingleFrame) {
       acquiring_ = false;

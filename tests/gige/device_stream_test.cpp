@@ -267,6 +267,43 @@ TEST_F(DeviceStream, EveryPacketFaultDoesWhatItSays) {
   }
 }
 
+// Chunks: the image as the first chunk, then timestamp and block ID, each [data][ID][length].
+TEST_F(DeviceStream, ChunksFollowTheImageTaggedAndNamedInTheTrailer) {
+  START(StreamOptions(), true);
+  ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStop, 1), 0);
+  ASSERT_EQ(host_->WriteReg(reg::kChunkModeActive, 1), 0);
+  EXPECT_EQ(host_->ReadReg(reg::kPayloadSize), kImageSize + 40);
+  ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStart, 1), 0);
+  Trigger();
+  const auto packets = Frames(1);
+  ASSERT_FALSE(packets.empty());
+  const auto trailer =
+      proto::DecodeTrailer(packets.back().header.payload, packets.back().header.payloadSize);
+  ASSERT_TRUE(trailer);
+  EXPECT_EQ(trailer->payloadType, proto::kPayloadImage | proto::kPayloadChunksFlag);
+  EXPECT_EQ(trailer->chunkLayoutId, reg::kChunkLayoutId);
+  const auto frames = Assemble(packets, kDataPerPacket);
+  ASSERT_EQ(frames.size(), 1u);
+  const Frame& f = frames.begin()->second;
+  ASSERT_TRUE(f.leader);
+  EXPECT_EQ(f.leader->payloadType, proto::kPayloadImage | proto::kPayloadChunksFlag);
+  ASSERT_EQ(f.data.size(), kImageSize + 40);
+  EXPECT_EQ(FirstPatternMismatch(f.data.data(), kImageSize, f.blockId), std::nullopt);
+  const auto word = [&f](std::size_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | f.data[at + static_cast<std::size_t>(i)];
+    return v;
+  };
+  // Walked from the end, as a chunk parser does.
+  EXPECT_EQ(word(kImageSize + 32, 4), reg::kFrameIdChunkId);
+  EXPECT_EQ(word(kImageSize + 36, 4), 8u);
+  EXPECT_EQ(word(kImageSize + 24, 8), f.blockId);
+  EXPECT_EQ(word(kImageSize + 16, 4), reg::kTimestampChunkId);
+  EXPECT_EQ(word(kImageSize + 8, 8), f.leader->timestamp);
+  EXPECT_EQ(word(kImageSize, 4), reg::kImageChunkId);
+  EXPECT_EQ(word(kImageSize + 4, 4), kImageSize);
+}
+
 TEST_F(DeviceStream, ActionCommandsWithItsKeysFireItsTrigger) {
   START(StreamOptions(), true);
   ASSERT_EQ(host_->WriteRegs({{reg::kTriggerSource, reg::kTriggerSourceAction0},

@@ -1,7 +1,7 @@
 # Our GigE Vision device through raw GVCP and GVSP, and the third-party consumer against it.
 kdga_add_test_suite(kdgige_device_tests gige
-  device_control_test.cpp device_stream_test.cpp device_aravis_test.cpp)
-target_link_libraries(kdgige_device_tests PRIVATE kdgige_device)
+  device_control_test.cpp device_features_test.cpp device_stream_test.cpp device_aravis_test.cpp)
+target_link_libraries(kdgige_device_tests PRIVATE kdgige_device genapi)
 
 # Debian's GigE Vision consumer as a separate program: a test peer, never linked into what we
 # ship, and built without the sanitizers (its own allocations are not ours to judge).
