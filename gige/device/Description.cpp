@@ -81,10 +81,10 @@ class Writer {
          << "    <OffValue>0</OffValue>\n  </Boolean>\n";
   }
   void ChunkPort(const std::string& name, std::uint32_t chunkId) {
-    char id[16];
-    std::snprintf(id, sizeof id, "%08X", chunkId);
-    out_ << "  <Port Name=\"" << name << "\">\n    <Visibility>Invisible</Visibility>\n"
-         << "    <ChunkID>" << id << "</ChunkID>\n  </Port>\n";
+    IdPort(name, "ChunkID", chunkId, "%08X");
+  }
+  void EventPort(const std::string& name, std::uint32_t eventId) {
+    IdPort(name, "EventID", eventId, "%04X");
   }
   void Raw(const std::string& text) { out_ << text; }
   std::string Text() const { return out_.str(); }
@@ -101,6 +101,13 @@ class Writer {
          << "</Length>\n    <AccessMode>" << access << "</AccessMode>\n    <pPort>" << port
          << "</pPort>\n"
          << "    <Cachable>" << (cached ? "WriteThrough" : "NoCache") << "</Cachable>\n";
+  }
+  // A port whose data comes with the buffer or the event: the ID in hexadecimal digits.
+  void IdPort(const std::string& name, const char* tag, std::uint32_t id, const char* format) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, format, id);
+    out_ << "  <Port Name=\"" << name << "\">\n    <Visibility>Invisible</Visibility>\n    <" << tag
+         << ">" << digits << "</" << tag << ">\n  </Port>\n";
   }
   void Limit(const char* tag, const std::string& value) {
     if (value.empty()) return;
@@ -129,7 +136,7 @@ std::string DescriptionXml(const std::string& model, const std::string& manufact
       "    MajorVersion=\"1\" MinorVersion=\"0\" SubMinorVersion=\"0\"\n"
       "    ProductGuid=\"3c9e2a51-6f0d-4b8e-9a47-1d2c5e8f7a01\" "
       "VersionGuid=\"3c9e2a51-6f0d-4b8e-9a47-1d2c5e8f7a02\">\n");
-  w.Category("Root", {"DeviceControl", "ImageFormatControl", "AcquisitionControl",
+  w.Category("Root", {"DeviceControl", "ImageFormatControl", "AcquisitionControl", "EventControl",
                       "ChunkDataControl", "TransportLayerControl"});
   w.Category("DeviceControl", {"DeviceVendorName", "DeviceModelName", "DeviceVersion",
                                "DeviceSerialNumber", "DeviceUserID"});
@@ -181,6 +188,16 @@ std::string DescriptionXml(const std::string& model, const std::string& manufact
       {{"Software", reg::kTriggerSourceSoftware}, {"Action0", reg::kTriggerSourceAction0}});
   w.IntReg("TriggerSoftwareReg", reg::kTriggerSoftware, "WO");
   w.Command("TriggerSoftware", "TriggerSoftwareReg", 1);
+
+  w.Category("EventControl", {"EventSelector", "EventNotification", "EventExposureEndTimestamp",
+                              "EventExposureEndFrameID"});
+  w.IntReg("EventSelectorReg", reg::kEventSelector, "RW");
+  w.Enumeration("EventSelector", "EventSelectorReg", {{"ExposureEnd", reg::kExposureEndEventId}});
+  w.IntReg("EventNotificationReg", reg::kEventNotification, "RW");
+  w.Enumeration("EventNotification", "EventNotificationReg", {{"Off", 0}, {"On", 1}});
+  w.EventPort("EventExposureEndPort", reg::kExposureEndEventId);
+  w.IntReg("EventExposureEndTimestamp", 0, "RO", true, 8, false, "EventExposureEndPort");
+  w.IntReg("EventExposureEndFrameID", 8, "RO", true, 8, false, "EventExposureEndPort");
 
   w.Category("ChunkDataControl", {"ChunkModeActive", "ChunkTimestamp", "ChunkFrameID"});
   w.IntReg("ChunkModeActiveReg", reg::kChunkModeActive, "RW");

@@ -23,7 +23,13 @@ constexpr std::uint32_t kHeightMax = 0x10030;
 constexpr std::uint32_t kAcquisitionMode = 0x10034;
 constexpr std::uint32_t kTriggerSelector = 0x10038;
 constexpr std::uint32_t kChunkModeActive = 0x1003C;
+constexpr std::uint32_t kEventSelector = 0x10040;
+constexpr std::uint32_t kEventNotification = 0x10044;
 constexpr std::uint32_t kFeatureEnd = 0x10080;
+
+// The one event: ExposureEnd, after each frame's packets, as EVENTDATA whose data is the
+// frame's timestamp and block ID (8 bytes each, big-endian).
+constexpr std::uint16_t kExposureEndEventId = 0x9001;
 
 // Chunks, when ChunkModeActive: the image is itself the first chunk, then the timestamp and
 // the frame's block ID, each as [data][ID][length] big-endian.

@@ -15,11 +15,13 @@ constexpr std::uint32_t kLoopbackNet = 0x7F000000;
 constexpr std::uint32_t kLoopbackBroadcast = 0x7FFFFFFF;
 constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF;
 constexpr std::uint64_t kTicksPerSecond = 1000000000;
-constexpr std::uint32_t kCapabilities = bs::kCapUserName | bs::kCapSerialNumber |
-                                        bs::kCapHeartbeatDisable | bs::kCapMultipleOperations |
-                                        bs::kCapWriteMem | bs::kCapPacketResend |
-                                        bs::kCapPendingAck | bs::kCapAction;
+constexpr std::uint32_t kCapabilities =
+    bs::kCapUserName | bs::kCapSerialNumber | bs::kCapHeartbeatDisable |
+    bs::kCapMultipleOperations | bs::kCapWriteMem | bs::kCapPacketResend | bs::kCapPendingAck |
+    bs::kCapAction | bs::kCapEvent | bs::kCapEventData;
 constexpr std::uint32_t kGvspSourcePortAndLegacyIds = 0xC0000000;
+constexpr std::uint32_t kMessageTimeoutMs = 300;
+constexpr std::uint32_t kMessageRetries = 2;
 
 bool IsLoopback(std::uint32_t address) {
   return (address & 0xFF000000) == kLoopbackNet;
@@ -68,6 +70,8 @@ bool GevDevice::Start(std::string& error) {
   stream_ = UdpSocket::Bind({address_, 0}, false, error);
   if (!stream_.Valid()) return false;
   stream_.GrowSendBuffer();
+  message_ = UdpSocket::Bind({address_, 0}, false, error);
+  if (!message_.Valid()) return false;
   frameSender_ = std::make_unique<GvspSender>(stream_);
   resendSender_ = std::make_unique<GvspSender>(stream_);
   timestampZero_ = Clock::now();
@@ -116,6 +120,9 @@ void GevDevice::InitializeRegisters() {
   r.Set(bs::kTimestampFrequencyLow, static_cast<std::uint32_t>(kTicksPerSecond));
   r.Set(bs::kGvcpConfiguration, options_.extendedIds ? bs::kConfigExtendedIds : 0);
   r.Set(bs::kPendingTimeout, options_.slowWriteMs + 100);
+  r.Set(bs::kMessageTimeout, kMessageTimeoutMs);
+  r.Set(bs::kMessageRetries, kMessageRetries);
+  r.Set(bs::kMessageSourcePort, message_.Local().port);
   r.Set(bs::StreamRegister(0, bs::kStreamPacketSizeOffset), options_.packetSize & 0xFFFF);
   r.Set(bs::StreamRegister(0, bs::kStreamSourcePortOffset), stream_.Local().port);
 
@@ -123,6 +130,7 @@ void GevDevice::InitializeRegisters() {
   r.Set(reg::kHeight, options_.height);
   r.Set(reg::kPixelFormat, options_.pixelFormat);
   r.Set(reg::kWidthMax, options_.maxWidth);
+  r.Set(reg::kEventSelector, reg::kExposureEndEventId);
   r.Set(reg::kHeightMax, options_.maxHeight);
   UpdatePayloadSize();
 

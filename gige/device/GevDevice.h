@@ -33,7 +33,10 @@ struct DeviceStatistics {
   std::uint64_t packetsUnavailable = 0;
   std::uint64_t heartbeatExpiries = 0;
   std::uint64_t actionsFired = 0;
-  std::uint64_t commands = 0;  // GVCP commands decoded
+  std::uint64_t commands = 0;    // GVCP commands decoded
+  std::uint64_t eventsSent = 0;  // first sends; retries not counted
+  std::uint64_t eventsAcknowledged = 0;
+  std::uint64_t eventsUnacknowledged = 0;  // given up after the retries
 };
 
 class GevDevice {
@@ -113,6 +116,11 @@ class GevDevice {
   void SendTestPacket(std::uint32_t packetSize, bool dontFragment);
   std::uint64_t Timestamp(Clock::time_point at) const;
 
+  // The message channel (MessageChannel.cpp), under mutex_.
+  void QueueEvent(const SentBlock& block);
+  void RetryEvents(Clock::time_point now);
+  void OnMessageAck(const std::uint8_t* data, std::size_t size);
+
   // The stream channel (StreamLoop.cpp).
   void StreamLoop();
   std::optional<Endpoint> StreamDestination() const;
@@ -144,9 +152,21 @@ class GevDevice {
   std::array<SentBlock, kKeptBlocks> sent_{};  // by block ID modulo kKeptBlocks
   DeviceStatistics statistics_;
 
+  // Events waiting for their acknowledgement.
+  struct PendingEvent {
+    std::uint16_t requestId;
+    std::vector<std::uint8_t> datagram;
+    Clock::time_point sentAt;
+    std::uint32_t retriesLeft;
+  };
+  static constexpr std::size_t kMaxPendingEvents = 16;
+  std::vector<PendingEvent> pendingEvents_;
+  std::uint16_t eventRequestId_ = 0;
+
   UdpSocket control_;
   std::vector<UdpSocket> broadcastSockets_;  // discovery only
   UdpSocket stream_;
+  UdpSocket message_;
   std::unique_ptr<GvspSender> frameSender_;   // the stream thread's
   std::unique_ptr<GvspSender> resendSender_;  // the control thread's
   PacketFaults faults_;

@@ -26,14 +26,23 @@ void GevDevice::ControlLoop() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) return;
       ExpireHeartbeat(Clock::now());
+      RetryEvents(Clock::now());
     }
-    pollfd fds[3] = {{control_.Fd(), POLLIN, 0}};
-    nfds_t count = 1;
+    // Control first, then the message channel's acknowledgements, then the broadcasts.
+    pollfd fds[4] = {{control_.Fd(), POLLIN, 0}, {message_.Fd(), POLLIN, 0}};
+    nfds_t count = 2;
     for (const auto& listener : broadcastSockets_) fds[count++] = {listener.Fd(), POLLIN, 0};
     if (poll(fds, count, kPollMs) <= 0) continue;
+    if (fds[1].revents & POLLIN) {
+      Endpoint from;
+      const long size = message_.Receive(buffer, sizeof buffer, from, 0);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (size > 0) OnMessageAck(buffer, static_cast<std::size_t>(size));
+    }
     for (nfds_t i = 0; i < count; ++i) {
+      if (i == 1) continue;
       if (!(fds[i].revents & POLLIN)) continue;
-      const UdpSocket& socket = i == 0 ? control_ : broadcastSockets_[i - 1];
+      const UdpSocket& socket = i == 0 ? control_ : broadcastSockets_[i - 2];
       Endpoint from;
       const long size = socket.Receive(buffer, sizeof buffer, from, 0);
       if (size > 0) HandleDatagram(buffer, static_cast<std::size_t>(size), from, i > 0);

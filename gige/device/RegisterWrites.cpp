@@ -51,6 +51,7 @@ const GevDevice::WritableRegister GevDevice::kWritable[] = {
     {reg::kAcquisitionMode, reg::kAcquisitionMode, &GevDevice::WriteChoice},
     {reg::kTriggerSelector, reg::kTriggerSelector, &GevDevice::WriteChoice},
     {reg::kChunkModeActive, reg::kChunkModeActive, &GevDevice::WriteChoice},
+    {reg::kEventSelector, reg::kEventNotification, &GevDevice::WriteChoice},
 };
 
 std::uint16_t GevDevice::WriteRegister(std::uint32_t address, std::uint32_t value,
@@ -163,7 +164,12 @@ std::uint16_t GevDevice::WriteGeometry(std::uint32_t address, std::uint32_t valu
 }
 
 std::uint16_t GevDevice::WriteChoice(std::uint32_t address, std::uint32_t value, const Endpoint&) {
-  const std::uint32_t limit = address == reg::kTriggerSelector ? 0 : 1;
+  const std::uint32_t limit = address == reg::kTriggerSelector ? 0
+                              : address == reg::kEventSelector ? reg::kExposureEndEventId
+                                                               : 1;
+  if (address == reg::kEventSelector && value != reg::kExposureEndEventId) {
+    return protocol::kStatusInvalidParameter;
+  }
   if (value > limit) return protocol::kStatusInvalidParameter;
   const bool shapesFrames = address == reg::kAcquisitionMode || address == reg::kChunkModeActive;
   if (acquiring_ && shapesFrames) return protocol::kStatusBusy;

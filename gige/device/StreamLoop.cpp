@@ -90,6 +90,7 @@ void GevDevice::StreamLoop() {
                        &faults_);
     const std::uint64_t sent = frameSender_->Counters().packets - before;
     lock.lock();
+    QueueEvent(block);
     ++statistics_.framesSent;
     statistics_.packetsSent += sent;
   }

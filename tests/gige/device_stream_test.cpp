@@ -9,6 +9,7 @@
 #include "DeviceTestSupport.h"
 #include "Pattern.h"
 #include "protocol/Bootstrap.h"
+#include "protocol/GvcpEvents.h"
 #include "protocol/GvcpStatus.h"
 
 using namespace kdgev_test;
@@ -302,6 +303,62 @@ TEST_F(DeviceStream, ChunksFollowTheImageTaggedAndNamedInTheTrailer) {
   EXPECT_EQ(word(kImageSize + 8, 8), f.leader->timestamp);
   EXPECT_EQ(word(kImageSize, 4), reg::kImageChunkId);
   EXPECT_EQ(word(kImageSize + 4, 4), kImageSize);
+}
+
+// ExposureEnd after each frame on the message channel, sent again until acknowledged.
+TEST_F(DeviceStream, EventsComeOnTheMessageChannelUntilAcknowledged) {
+  START(StreamOptions(), true);
+  std::string error;
+  const UdpSocket messages = UdpSocket::Bind({kHost, 0}, false, error);
+  ASSERT_EQ(host_->WriteRegs({{bs::kMessageDestination, kHost},
+                              {bs::kMessagePort, messages.Local().port},
+                              {bs::kMessageTimeout, 100},
+                              {reg::kEventNotification, 1}}),
+            0);
+  EXPECT_TRUE(host_->ReadReg(bs::kGvcpCapability) & bs::kCapEventData);
+  // Every datagram of the message channel for `ms`, decoded.
+  const auto receive = [&messages](int ms) {
+    std::vector<std::pair<proto::GvcpCommand, Bytes>> out;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::uint8_t buffer[600];
+    while (std::chrono::steady_clock::now() < until) {
+      Endpoint from;
+      const long size = messages.Receive(buffer, sizeof buffer, from, 10);
+      if (size <= 0) continue;
+      Bytes bytes(buffer, buffer + size);
+      const auto command = proto::DecodeCommand(bytes.data(), bytes.size());
+      if (command) out.emplace_back(*command, std::move(bytes));
+    }
+    return out;
+  };
+
+  Trigger();
+  auto got = receive(80);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first.message, proto::Message::kEventData);
+  EXPECT_TRUE(got[0].first.flags & proto::kFlagAckRequired);
+  const auto event =
+      proto::DecodeEventData(got[0].second.data() + 8, got[0].first.payloadSize, false);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->eventId, reg::kExposureEndEventId);
+  EXPECT_EQ(event->blockId, 1u);
+  ASSERT_EQ(event->data.size(), 16u);
+  EXPECT_EQ(event->data[15], 1);  // the block ID, after the timestamp
+  const Bytes ack = proto::EncodeAck(proto::Message::kEventDataAck, 0, got[0].first.requestId, {});
+  const auto source = static_cast<std::uint16_t>(device_->Register(bs::kMessageSourcePort));
+  messages.SendTo(ack.data(), ack.size(), {kDevice, source});
+  EXPECT_TRUE(receive(250).empty());  // acknowledged: never again
+
+  // Unacknowledged: the first send and two retries, then it gives up.
+  Trigger();
+  got = receive(450);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].second, got[0].second);
+  EXPECT_EQ(got[2].second, got[0].second);
+  const auto s = device_->Statistics();
+  EXPECT_EQ(s.eventsSent, 2u);
+  EXPECT_EQ(s.eventsAcknowledged, 1u);
+  EXPECT_EQ(s.eventsUnacknowledged, 1u);
 }
 
 TEST_F(DeviceStream, ActionCommandsWithItsKeysFireItsTrigger) {
