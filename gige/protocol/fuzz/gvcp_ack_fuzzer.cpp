@@ -4,20 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzCheck.h"
+
 #include "protocol/Discovery.h"
 #include "protocol/GvcpHeader.h"
 #include "protocol/GvcpMessages.h"
 #include "protocol/GvcpStatus.h"
 
 using namespace kdgige::protocol;
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto ack = DecodeAck(data, size);

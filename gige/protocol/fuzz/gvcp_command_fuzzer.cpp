@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
 #include <vector>
+#include "FuzzCheck.h"
 
 #include "protocol/GvcpEvents.h"
 #include "protocol/GvcpHeader.h"
@@ -13,10 +15,6 @@
 using namespace kdgige::protocol;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool Same(const std::vector<std::uint8_t>& bytes, const std::uint8_t* p, std::size_t n) {
   return bytes.size() == n && std::equal(bytes.begin(), bytes.end(), p);

@@ -5,17 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzCheck.h"
+
 #include "protocol/Gvsp.h"
 
 using namespace kdgige::protocol;
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto packet = DecodeGvsp(data, size);

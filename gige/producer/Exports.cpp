@@ -1,0 +1,1 @@
+// The entry points live in kdgev_objects, linked whole into the producer.

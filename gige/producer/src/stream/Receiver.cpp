@@ -1,0 +1,151 @@
+#include "stream/Receiver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "protocol/GvcpHeader.h"
+#include "protocol/GvcpMessages.h"
+
+namespace kdgige {
+namespace {
+
+constexpr std::size_t kBatch = 64;
+constexpr int kPollMs = 10;
+
+}  // namespace
+
+Receiver::~Receiver() {
+  Stop();
+  if (wake_ >= 0) ::close(wake_);
+}
+
+bool Receiver::Open(std::uint32_t local) {
+  if (!socket_.Open({local, 0})) return false;
+  const int on = 1;
+  setsockopt(socket_.Fd(), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+  if (wake_ < 0) wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return wake_ >= 0;
+}
+
+std::size_t Receiver::SizeBuffer(std::size_t bytes) {
+  const int asked = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes);
+  setsockopt(socket_.Fd(), SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  getsockopt(socket_.Fd(), SOL_SOCKET, SO_RCVBUF, &granted, &length);
+  // The kernel reports twice what it counts against the limit (its bookkeeping share).
+  return static_cast<std::size_t>(granted) / 2;
+}
+
+void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend) {
+  Stop();
+  stop_ = false;
+  std::uint64_t drain = 0;
+  if (read(wake_, &drain, sizeof drain) < 0) drain = 0;
+  thread_ = std::thread(
+      [this, &sink, device, packetSize, resend] { Run(&sink, device, packetSize, resend); });
+}
+
+void Receiver::Stop() {
+  if (!thread_.joinable()) return;
+  stop_ = true;
+  const std::uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) stop_ = true;
+  thread_.join();
+}
+
+StreamCounters Receiver::Counters() {
+  std::lock_guard lock(countersMutex_);
+  return counters_;
+}
+
+void Receiver::Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend) {
+  try {
+    Receive(sink, device, packetSize, resend);
+  } catch (...) {
+    // Out of memory: the stream delivers nothing more rather than end the host's process.
+  }
+}
+
+void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend) {
+  FrameAssembler assembler(*sink, packetSize);
+  UdpSocket requests;  // PACKETRESEND needs no answer: a socket of its own, never read
+  std::uint16_t requestId = 0;
+  if (resend && requests.Open({socket_.Local().address, 0})) {
+    assembler.SetResend(
+        [&](std::uint64_t block, std::uint32_t first, std::uint32_t last, bool extended) {
+          if (++requestId == 0) requestId = 1;
+          const auto command = protocol::EncodeCommand(
+              protocol::Message::kPacketResend, extended ? protocol::kFlagExtendedId : 0, requestId,
+              protocol::EncodePacketResend({0, block, first, last, extended}));
+          requests.SendTo({device, protocol::kGvcpPort}, command.data(), command.size());
+        });
+  }
+  {
+    std::lock_guard lock(countersMutex_);
+    assembler.Counters() = counters_;  // counters run on across restarts of the stream
+  }
+  // A datagram longer than the packet size is refused anyway: MSG_TRUNC tells it.
+  const std::size_t slot = packetSize + 64;
+  std::vector<std::uint8_t> storage(kBatch * slot);
+  std::array<mmsghdr, kBatch> messages{};
+  std::array<iovec, kBatch> vectors{};
+  std::array<sockaddr_in, kBatch> senders{};
+  std::array<std::array<char, CMSG_SPACE(sizeof(std::uint32_t))>, kBatch> controls{};
+  std::uint32_t kernelDrops = 0;
+  const std::uint32_t deviceAddress = htonl(device);
+  pollfd waits[2] = {{socket_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}};
+  while (!stop_.load(std::memory_order_relaxed)) {
+    const int ready = poll(waits, 2, kPollMs);
+    const auto now = FrameAssembler::Clock::now();
+    if (ready > 0 && (waits[0].revents & POLLIN)) {
+      for (std::size_t i = 0; i < kBatch; ++i) {
+        vectors[i] = {storage.data() + i * slot, slot};
+        messages[i].msg_hdr = {};
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_control = controls[i].data();
+        messages[i].msg_hdr.msg_controllen = controls[i].size();
+      }
+      const int n = recvmmsg(socket_.Fd(), messages.data(), kBatch, MSG_DONTWAIT, nullptr);
+      for (int i = 0; i < n; ++i) {
+        const msghdr& m = messages[i].msg_hdr;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr;
+             c = CMSG_NXTHDR(const_cast<msghdr*>(&m), c)) {
+          if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+            std::memcpy(&kernelDrops, CMSG_DATA(c), sizeof kernelDrops);
+          }
+        }
+        if (senders[i].sin_addr.s_addr != deviceAddress) {
+          ++assembler.Counters().packetsForeign;
+          continue;
+        }
+        if (m.msg_flags & MSG_TRUNC) {
+          ++assembler.Counters().packetsWrongSize;
+          continue;
+        }
+        assembler.OnPacket(storage.data() + i * slot, messages[i].msg_len, now);
+      }
+    }
+    assembler.OnIdle(FrameAssembler::Clock::now());
+    std::lock_guard lock(countersMutex_);
+    assembler.Counters().socketDrops = kernelDrops;
+    counters_ = assembler.Counters();
+  }
+  assembler.Abandon();
+  std::lock_guard lock(countersMutex_);
+  counters_ = assembler.Counters();
+}
+
+}  // namespace kdgige

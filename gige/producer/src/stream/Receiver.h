@@ -1,0 +1,44 @@
+// The stream channel's receiving end: a UDP socket on the device's interface, its receive
+// buffer sized for frames, and one thread that takes datagrams in batches (recvmmsg) from the
+// device's address only and hands them to the frame assembler. Stop() wakes and joins it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "net/UdpSocket.h"
+#include "stream/FrameAssembler.h"
+
+namespace kdgige {
+
+class Receiver {
+ public:
+  ~Receiver();
+  // Binds the socket; `local` is the interface address. False when it cannot.
+  bool Open(std::uint32_t local);
+  // Asks for `bytes` of socket buffer; the granted size, read back.
+  std::size_t SizeBuffer(std::size_t bytes);
+  Endpoint Local() const { return socket_.Local(); }
+
+  // `resend`: the device takes PACKETRESEND requests (to its control port) for gaps.
+  void Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend);
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+  StreamCounters Counters();
+
+ private:
+  void Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
+  void Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
+
+  UdpSocket socket_;
+  int wake_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex countersMutex_;
+  StreamCounters counters_;  // a copy the thread refreshes, for readers on other threads
+};
+
+}  // namespace kdgige

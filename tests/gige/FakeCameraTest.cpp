@@ -1,0 +1,211 @@
+// The producer against Debian's fake GigE Vision camera, each test in a network namespace of
+// its own: discovery, access, description and features, pixel-exact frames, geometry and
+// pixel-format changes, and frames under packet loss.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <GenTL/GenTL.h>
+
+#include "FakeCameras.h"
+#include "GevSession.h"
+#include "NetworkNamespace.h"
+#include "net/UdpSocket.h"
+#include "protocol/Bootstrap.h"
+#include "protocol/GvcpHeader.h"
+#include "protocol/GvcpMessages.h"
+
+namespace kdgige::test {
+namespace {
+
+using namespace KdGenericDeviceAccess;
+
+class FakeCameraTest : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& addresses) {
+    cameras_ = std::make_unique<FakeCameras>(addresses);
+    ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start";
+  }
+  void SetUp() override { KDGIGE_REQUIRE_NAMESPACE(); }
+
+  std::unique_ptr<FakeCameras> cameras_;
+};
+
+TEST_F(FakeCameraTest, DiscoversThreeCamerasOnLoopbackByBroadcast) {
+  Start({"127.0.0.1", "127.0.0.2", "127.0.0.3"});
+  GevSession session;
+  ASSERT_TRUE(session.loopback);
+  const auto& devices = session.Devices();
+  ASSERT_EQ(devices.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(devices[i]->GetSerialNumber(), "GV0" + std::to_string(i + 1));
+    EXPECT_EQ(devices[i]->GetTLType(), "GEV");
+  }
+}
+
+TEST_F(FakeCameraTest, OpensReadsDescriptionAndSetsFeatures) {
+  Start({"127.0.0.2"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width"));
+  EXPECT_EQ(session.Remote("DeviceID")->GetStringValue(), "GV01");
+  EXPECT_TRUE(session.Remote("Width")->SetIntegerValue(640));
+  EXPECT_TRUE(session.Remote("Height")->SetIntegerValue(480));
+  EXPECT_EQ(session.Remote("Width")->GetIntegerValue(), 640);
+  EXPECT_EQ(session.Remote("PayloadSize")->GetIntegerValue(), 640 * 480);
+  // The producer's own device module: the address it reached the camera at.
+  const auto ip = session.device->FeatureMap()->Find("GevDeviceIPAddress");
+  ASSERT_TRUE(ip);
+  EXPECT_EQ(ip->GetIntegerValue(), 0x7F000002);
+}
+
+TEST_F(FakeCameraTest, SecondControllerIsRefusedWithTheAccessError) {
+  Start({"127.0.0.1"});
+  // Another application takes control first.
+  UdpSocket other;
+  ASSERT_TRUE(other.Open({0x7F000001, 0}));
+  const auto take = protocol::EncodeCommand(
+      protocol::Message::kWriteReg, protocol::kFlagAckRequired, 1,
+      protocol::EncodeWriteReg(
+          {{protocol::bootstrap::kControlPrivilege, protocol::bootstrap::kPrivilegeControl}}));
+  ASSERT_TRUE(other.SendTo({0x7F000001, protocol::kGvcpPort}, take.data(), take.size()));
+  std::uint8_t ack[64];
+  Endpoint from;
+  ASSERT_TRUE(other.Receive(ack, sizeof ack, from, std::chrono::milliseconds(1000)));
+
+  GevSession session;
+  std::int32_t error = 0;
+  EXPECT_FALSE(session.Open("GV01", DeviceAccess::kExclusive, error));
+  EXPECT_EQ(error, GenTL::GC_ERR_ACCESS_DENIED);
+  session.device.reset();
+  EXPECT_TRUE(session.Open("GV01", DeviceAccess::kReadOnly, error)) << error;
+}
+
+TEST_F(FakeCameraTest, FramesArePixelExactAtFullHd) {
+  Start({"127.0.0.1"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1920));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1080));
+  const FrameTally tally =
+      Grab(session, KDGIGE_FRAMES, [](CBuffer& b) { return RampErrors(b, 1920, 1080); });
+  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FRAMES));
+  EXPECT_EQ(tally.incomplete, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_GT(tally.lastFrameId, 0u);
+}
+
+TEST_F(FakeCameraTest, GeometryAndPixelFormatChangesReachTheBuffers) {
+  Start({"127.0.0.1"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  struct Case {
+    std::int64_t width, height;
+    const char* format;
+    std::uint64_t bytesPerPixel;
+  };
+  for (const Case c :
+       {Case{4, 4, "Mono8", 1}, Case{320, 200, "Mono16", 2}, Case{1024, 768, "Mono8", 1}}) {
+    ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(c.width));
+    ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(c.height));
+    ASSERT_TRUE(session.Remote("PixelFormat")->SetEnumerationValue(std::string(c.format)));
+    std::uint64_t checked = 0;
+    const FrameTally tally = Grab(session, 3, [&](CBuffer& b) -> std::uint64_t {
+      ++checked;
+      const std::uint64_t size = c.width * c.height * c.bytesPerPixel;
+      if (b.GetWidth() != std::uint64_t(c.width) || b.GetHeight() != std::uint64_t(c.height) ||
+          b.GetSizeFilled() != size) {
+        return 1;
+      }
+      return std::string(c.format) == "Mono8" ? RampErrors(b, c.width, c.height) : 0;
+    });
+    EXPECT_EQ(tally.frames, 3u) << c.width << "x" << c.height << " " << c.format;
+    EXPECT_EQ(tally.incomplete, 0u);
+    EXPECT_EQ(tally.wrongPixels, 0u);
+    EXPECT_EQ(checked, 3u);
+  }
+}
+
+TEST_F(FakeCameraTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
+  Start({"127.0.0.2"});
+  // One packet in a thousand of the camera's stream dropped on its way out; control
+  // traffic (port 3956) passes.
+  ASSERT_EQ(Shell("nft add table ip kdgige && "
+                  "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
+                  "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
+                  "numgen random mod 1000 == 0 drop"),
+            0)
+      << "nftables is needed for this test";
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  const FrameTally tally =
+      Grab(session, KDGIGE_LOSSY_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); });
+  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_LOSSY_FRAMES));
+  EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
+  EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
+}
+
+TEST_F(FakeCameraTest, ATriggeredStreamLosesNothingOverSecondsOfQuiet) {
+  Start({"127.0.0.1"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(256));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(256));
+  ASSERT_TRUE(session.Remote("TriggerMode")->SetEnumerationValue(std::string("On")));
+  ASSERT_TRUE(session.Remote("TriggerSource")->SetEnumerationValue(std::string("Software")));
+  std::int64_t lost = -1, incomplete = -1;
+  GrabHooks hooks;
+  hooks.beforeFrame = [&](std::uint64_t n) {
+    // Longer than the receiver's inactivity time: nothing is in progress, nothing is lost.
+    if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    session.Remote("TriggerSoftware")->ExecuteCommand();
+  };
+  hooks.atEnd = [&](CDataStream& stream) {
+    lost = StreamCounter(stream, "StreamLostFrameCount");
+    incomplete = StreamCounter(stream, "StreamIncompleteFrameCount");
+  };
+  const FrameTally tally = Grab(
+      session, 3, [](CBuffer& b) { return RampErrors(b, 256, 256); }, 3000, hooks);
+  EXPECT_EQ(tally.frames, 3u);
+  EXPECT_EQ(tally.incomplete, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(incomplete, 0);
+}
+
+TEST_F(FakeCameraTest, ASocketBufferSmallerThanAFrameStillFlagsEveryGap) {
+  Start({"127.0.0.1"});
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(2048));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(2048));
+  ASSERT_TRUE(session.Remote("PixelFormat")->SetEnumerationValue(std::string("Mono16")));
+  const std::int64_t frame = session.Remote("PayloadSize")->GetIntegerValue();
+  std::int64_t granted = -1;
+  GrabHooks hooks;
+  hooks.atEnd = [&](CDataStream& stream) {
+    granted = StreamCounter(stream, "GevStreamSocketBufferSize");
+  };
+  const FrameTally tally = Grab(
+      session, 5,
+      [&](CBuffer& b) -> std::uint64_t {
+        return b.GetSizeFilled() == static_cast<std::uint64_t>(frame) ? 0 : 1;
+      },
+      3000, hooks);
+  if (granted >= frame) GTEST_SKIP() << "net.core.rmem_max holds a whole frame here";
+  EXPECT_GT(granted, 0);
+  EXPECT_GT(tally.frames, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);  // frames that came whole are whole; the rest are flagged
+}
+
+}  // namespace
+}  // namespace kdgige::test

@@ -1,0 +1,315 @@
+// The receiver's frame assembly, packet by packet, without a network: whole frames, every way
+// a packet can disagree with its frame, and buffers sized exactly so that a write outside one
+// is an address-sanitizer error.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "protocol/GvcpStatus.h"
+#include "protocol/Gvsp.h"
+#include "stream/FrameAssembler.h"
+
+namespace kdgige {
+namespace {
+
+using namespace protocol;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = FrameAssembler::Clock;
+
+constexpr std::size_t kPacketSize = 1000 + kGvspHeaderSize;  // 1000 data bytes a packet
+
+struct Sink : FrameSink {
+  explicit Sink(std::size_t size, int count = 2) {
+    for (int i = 0; i < count; ++i) free.push_back(std::make_unique<std::uint8_t[]>(size));
+    bufferSize = size;
+  }
+  bool Acquire(Target& t) override {
+    if (free.empty()) return false;
+    held.push_back(std::move(free.back()));
+    free.pop_back();
+    t = {held.back().get(), bufferSize, held.back().get()};
+    return true;
+  }
+  void Deliver(const Target& t, const FrameInfo& f) override {
+    frames.push_back(f);
+    data.emplace_back(t.data, t.data + f.sizeFilled);
+  }
+  void Release(const Target&) override { ++released; }
+
+  std::size_t bufferSize;
+  std::vector<std::unique_ptr<std::uint8_t[]>> free, held;
+  std::vector<FrameInfo> frames;
+  std::vector<Bytes> data;
+  int released = 0;
+};
+
+struct Sender {
+  FrameAssembler& assembler;
+  bool extended = false;
+  Clock::time_point now = Clock::now();
+  std::uint16_t status = 0;
+
+  void Send(std::uint64_t block, PacketFormat format, std::uint32_t id, const Bytes& payload) {
+    GvspPacket p;
+    p.blockId = block;
+    p.packetId = id;
+    p.format = format;
+    p.extendedId = extended;
+    p.status = status;
+    Bytes datagram(kGvspExtendedHeaderSize);
+    datagram.resize(WriteGvspHeader(p, datagram.data()));
+    datagram.insert(datagram.end(), payload.begin(), payload.end());
+    assembler.OnPacket(datagram.data(), datagram.size(), now);
+  }
+  void Leader(std::uint64_t block, std::uint32_t width, std::uint32_t height) {
+    protocol::Leader l;
+    l.image = {0x01080001, width, height, 0, 0, 0, 0};
+    l.timestamp = block * 10;
+    Send(block, PacketFormat::kLeader, 0, EncodeLeader(l));
+  }
+  void Data(std::uint64_t block, std::uint32_t id, std::size_t size, std::uint8_t fill) {
+    Send(block, PacketFormat::kPayload, id, Bytes(size, fill));
+  }
+  void Trailer(std::uint64_t block, std::uint32_t id) {
+    protocol::Trailer t;
+    Send(block, PacketFormat::kTrailer, id, EncodeTrailer(t));
+  }
+  // A whole 2500-byte frame (100 x 25 Mono8): packets of 1000, 1000 and 500 bytes.
+  void Frame(std::uint64_t block, std::uint32_t skip = 0) {
+    Leader(block, 100, 25);
+    for (std::uint32_t id = 1; id <= 3; ++id) {
+      if (id != skip) Data(block, id, id == 3 ? 500 : 1000, static_cast<std::uint8_t>(id));
+    }
+    Trailer(block, 4);
+  }
+};
+
+TEST(FrameAssembler, WholeFramesLandAtTheirOffsets) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Frame(7);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  const FrameInfo& f = sink.frames[0];
+  EXPECT_FALSE(f.incomplete);
+  EXPECT_EQ(f.blockId, 7u);
+  EXPECT_EQ(f.timestamp, 70u);
+  EXPECT_EQ(f.image.width, 100u);
+  EXPECT_EQ(f.sizeFilled, 2500u);
+  EXPECT_EQ(sink.data[0][999], 1);
+  EXPECT_EQ(sink.data[0][1000], 2);
+  EXPECT_EQ(sink.data[0][2499], 3);
+  EXPECT_EQ(a.Counters().framesComplete, 1u);
+  EXPECT_EQ(a.Counters().packetsReceived, 3u);
+}
+
+TEST(FrameAssembler, AMissingPacketFlagsTheFrameIncomplete) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Frame(1, /*skip=*/2);
+  EXPECT_TRUE(sink.frames.empty());  // waits a little for a late packet
+  s.now += FrameAssembler::kTrailerGrace;
+  a.OnIdle(s.now);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_TRUE(sink.frames[0].incomplete);
+  EXPECT_EQ(sink.frames[0].sizeFilled, 1500u);
+  EXPECT_EQ(a.Counters().packetsMissing, 1u);
+  EXPECT_EQ(a.Counters().framesIncomplete, 1u);
+}
+
+TEST(FrameAssembler, ALatePacketWithinTheGraceCompletesTheFrame) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Frame(1, /*skip=*/3);
+  s.Data(1, 3, 500, 3);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_FALSE(sink.frames[0].incomplete);
+}
+
+TEST(FrameAssembler, PacketsThatDisagreeAreDroppedAndCounted) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Leader(1, 100, 25);
+  s.Data(1, 1, 999, 9);   // short, and not the last packet
+  s.Data(1, 3, 1000, 9);  // the last packet must hold 500
+  s.Data(1, 4, 500, 9);   // past the frame's three packets
+  s.Data(1, 0, 1000, 9);  // packet ID 0 is the leader's
+  s.Data(2, 1, 1000, 9);  // no such block in progress
+  s.Data(1, 1, 1000, 1);
+  s.Data(1, 1, 1000, 7);  // again: not written twice
+  s.Data(1, 2, 1000, 2);
+  s.Data(1, 3, 500, 3);
+  s.Trailer(1, 4);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_FALSE(sink.frames[0].incomplete);
+  EXPECT_EQ(sink.data[0][0], 1);
+  const StreamCounters& c = a.Counters();
+  EXPECT_EQ(c.packetsWrongSize, 2u);
+  EXPECT_EQ(c.packetsOutside, 2u);
+  EXPECT_EQ(c.packetsUnknownBlock, 1u);
+  EXPECT_EQ(c.packetsDuplicate, 1u);
+  const std::uint8_t junk[] = {1, 2, 3};
+  a.OnPacket(junk, sizeof junk, s.now);
+  EXPECT_EQ(c.packetsMalformed, 1u);
+}
+
+TEST(FrameAssembler, ALeaderBiggerThanTheBufferNeverWritesPastIt) {
+  Sink sink(1500);  // exactly sized: ASan reports any byte written beyond
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Frame(1);
+  a.OnIdle(s.now + FrameAssembler::kTrailerGrace);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_TRUE(sink.frames[0].incomplete);
+  EXPECT_EQ(sink.frames[0].sizeFilled, 1000u);
+  EXPECT_EQ(a.Counters().packetsOutside, 2u);
+}
+
+TEST(FrameAssembler, ALostTrailerEndsTheFrameIncompleteAtTheNextLeader) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Leader(1, 100, 25);
+  for (std::uint32_t id = 1; id <= 3; ++id) s.Data(1, id, id == 3 ? 500 : 1000, 1);
+  s.Frame(2);
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_TRUE(sink.frames[0].incomplete);  // every byte, but the device never said it ended
+  EXPECT_FALSE(sink.frames[1].incomplete);
+}
+
+TEST(FrameAssembler, LostFramesUnderrunsAndTheBlockIdWrap) {
+  Sink sink(2500, 1);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Frame(65534);
+  s.Frame(65535);  // no buffer left: an underrun
+  EXPECT_EQ(a.Counters().framesUnderrun, 1u);
+  sink.free.push_back(std::make_unique<std::uint8_t[]>(2500));
+  s.Frame(1);  // 16-bit IDs skip 0: nothing lost across the wrap
+  sink.free.push_back(std::make_unique<std::uint8_t[]>(2500));
+  s.Frame(2);
+  sink.free.push_back(std::make_unique<std::uint8_t[]>(2500));
+  s.Frame(5);  // 3 and 4 never came
+  EXPECT_EQ(a.Counters().framesLost, 1u + 2u);
+  EXPECT_EQ(sink.frames.size(), 4u);
+}
+
+TEST(FrameAssembler, ExtendedIdsAndAFrameInOnePacket) {
+  Sink sink(16);
+  FrameAssembler a(sink, 1000 + kGvspExtendedHeaderSize);
+  Sender s{a, true};
+  const std::uint64_t block = 0x123456789ABCull;
+  s.Leader(block, 4, 4);
+  s.Data(block, 1, 16, 5);
+  s.Trailer(block, 2);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_FALSE(sink.frames[0].incomplete);
+  EXPECT_EQ(sink.frames[0].blockId, block);
+  EXPECT_EQ(sink.frames[0].sizeFilled, 16u);
+}
+
+TEST(FrameAssembler, AStalledFrameIsDeliveredAfterTheInactivityTimeButAnIdleStreamIsNot) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.now += std::chrono::seconds(10);  // a triggered camera's quiet time: nothing in progress
+  a.OnIdle(s.now);
+  EXPECT_TRUE(sink.frames.empty());
+  s.Leader(1, 100, 25);
+  s.Data(1, 1, 1000, 1);
+  a.OnIdle(s.now + FrameAssembler::kInactivity / 2);
+  EXPECT_TRUE(sink.frames.empty());
+  a.OnIdle(s.now + FrameAssembler::kInactivity);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_TRUE(sink.frames[0].incomplete);
+}
+
+TEST(FrameAssembler, MultiPartDataLandsInsideItsPartOnly) {
+  Sink sink(3000);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  Leader l;
+  l.payloadType = kPayloadMultiPart;
+  l.partCount = 2;
+  l.parts[0].length = 1000;
+  l.parts[1].length = 2000;
+  s.Send(3, PacketFormat::kLeader, 0, EncodeLeader(l));
+  const auto part = [&](std::uint32_t id, std::uint8_t index, std::uint64_t offset,
+                        std::size_t size) {
+    Bytes payload(kMultiPartDataHeaderSize + size, static_cast<std::uint8_t>(index + 1));
+    WriteMultiPartDataHeader({index, 0, offset, nullptr, 0}, payload.data());
+    s.Send(3, PacketFormat::kMultiPart, id, payload);
+  };
+  part(1, 0, 0, 992);
+  part(2, 0, 992, 8);
+  part(3, 1, 0, 992);
+  part(4, 1, 992, 992);
+  part(5, 1, 1984, 16);
+  part(6, 1, 1990, 16);  // past its part's end
+  part(6, 2, 0, 16);     // no third part
+  s.Trailer(3, 6);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_FALSE(sink.frames[0].incomplete);
+  ASSERT_EQ(sink.frames[0].partCount, 2u);
+  EXPECT_EQ(sink.frames[0].parts[1].offset, 1000u);
+  EXPECT_EQ(sink.data[0][999], 1);
+  EXPECT_EQ(sink.data[0][1000], 2);
+  EXPECT_EQ(a.Counters().packetsOutside, 1u);
+  EXPECT_EQ(a.Counters().packetsMalformed, 1u);
+}
+
+TEST(FrameAssembler, GapsAreAskedForAgainAndResentPacketsCompleteTheFrame) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
+  std::uint64_t askedBlock = 0;
+  a.SetResend([&](std::uint64_t block, std::uint32_t first, std::uint32_t last, bool) {
+    askedBlock = block;
+    asked.emplace_back(first, last);
+  });
+  Sender s{a};
+  s.Leader(4, 100, 25);
+  s.Data(4, 2, 1000, 2);  // 1 missing: asked for at once
+  s.Trailer(4, 4);        // 3 never came: asked for with the trailer
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(askedBlock, 4u);
+  EXPECT_EQ(asked[0], std::make_pair(1u, 1u));
+  EXPECT_EQ(asked[1], std::make_pair(3u, 3u));
+  s.now += FrameAssembler::kTrailerGrace;  // the resend window is longer than the grace
+  a.OnIdle(s.now);
+  EXPECT_TRUE(sink.frames.empty());
+  s.status = kStatusPacketResend;
+  s.Data(4, 1, 1000, 1);
+  s.Data(4, 3, 500, 3);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_FALSE(sink.frames[0].incomplete);
+  EXPECT_EQ(a.Counters().packetsRequested, 2u);
+  EXPECT_EQ(a.Counters().packetsResent, 2u);
+
+  // A frame whose packets never come again is given up after the window, within a budget.
+  asked.clear();
+  s.status = 0;
+  s.Leader(5, 100, 25);
+  s.Trailer(5, 4);
+  a.OnIdle(s.now + FrameAssembler::kResendWindow);
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_TRUE(sink.frames[1].incomplete);
+  EXPECT_LE(asked.size(), static_cast<std::size_t>(FrameAssembler::kResendBudget));
+}
+
+TEST(FrameAssembler, AbandoningGivesTheBufferBack) {
+  Sink sink(2500);
+  FrameAssembler a(sink, kPacketSize);
+  Sender s{a};
+  s.Leader(1, 100, 25);
+  a.Abandon();
+  EXPECT_EQ(sink.released, 1);
+  EXPECT_TRUE(sink.frames.empty());
+}
+
+}  // namespace
+}  // namespace kdgige
