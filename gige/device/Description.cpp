@@ -167,6 +167,12 @@ std::string DescriptionXml(const std::string& model, const std::string& manufact
                  {"RGB8", 0x02180014},
                  {"BayerRG8", 0x01080009}});
 
+  w.IntReg("ComponentSelectorReg", reg::kComponentSelector, "RW");
+  w.Enumeration("ComponentSelector", "ComponentSelectorReg",
+                {{"Intensity", reg::kComponentIntensity}, {"Range", reg::kComponentRange}});
+  w.IntReg("ComponentEnableReg", reg::kComponentEnable, "RW");
+  w.Boolean("ComponentEnable", "ComponentEnableReg");
+
   w.Category("AcquisitionControl",
              {"AcquisitionMode", "AcquisitionStart", "AcquisitionStop", "TriggerSelector",
               "TriggerMode", "TriggerSource", "TriggerSoftware"});

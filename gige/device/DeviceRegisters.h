@@ -25,7 +25,17 @@ constexpr std::uint32_t kTriggerSelector = 0x10038;
 constexpr std::uint32_t kChunkModeActive = 0x1003C;
 constexpr std::uint32_t kEventSelector = 0x10040;
 constexpr std::uint32_t kEventNotification = 0x10044;
+// Multi-part: the component the enable register shows, and its enable.
+constexpr std::uint32_t kComponentSelector = 0x10048;
+constexpr std::uint32_t kComponentEnable = 0x1004C;
 constexpr std::uint32_t kFeatureEnd = 0x10080;
+
+constexpr std::uint32_t kComponentIntensity = 0;
+constexpr std::uint32_t kComponentRange = 1;
+constexpr std::uint32_t kComponents = 2;
+constexpr std::uint32_t kRangePixelFormat = 0x011000B8;  // Coord3D_C16
+constexpr std::uint16_t kPart2DImage = 0x0001;
+constexpr std::uint16_t kPart3DImage = 0x0005;
 
 // The one event: ExposureEnd, after each frame's packets, as EVENTDATA whose data is the
 // frame's timestamp and block ID (8 bytes each, big-endian).

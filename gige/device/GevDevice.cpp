@@ -131,6 +131,7 @@ void GevDevice::InitializeRegisters() {
   r.Set(reg::kPixelFormat, options_.pixelFormat);
   r.Set(reg::kWidthMax, options_.maxWidth);
   r.Set(reg::kEventSelector, reg::kExposureEndEventId);
+  r.Set(reg::kComponentEnable, 1);  // Intensity, selected
   r.Set(reg::kHeightMax, options_.maxHeight);
   UpdatePayloadSize();
 

@@ -109,8 +109,11 @@ class GevDevice {
   std::uint16_t WriteGeometry(std::uint32_t address, std::uint32_t value, const Endpoint&);
   std::uint16_t WriteChoice(std::uint32_t address, std::uint32_t value, const Endpoint&);
   std::uint16_t WriteAcquisition(std::uint32_t address, std::uint32_t value, const Endpoint&);
+  std::uint16_t WriteComponent(std::uint32_t address, std::uint32_t value, const Endpoint&);
   std::uint16_t WriteTriggerSoftware(std::uint32_t address, std::uint32_t value, const Endpoint&);
   std::size_t ImageSize() const;
+  // The frames the registers ask for now, without their pattern.
+  std::shared_ptr<FrameLayout> DescribeLayout() const;
   void UpdatePayloadSize();
   void FireTrigger();
   void SendTestPacket(std::uint32_t packetSize, bool dontFragment);
@@ -148,6 +151,7 @@ class GevDevice {
   Clock::time_point nextFrame_;
   std::uint64_t nextBlock_ = 1;
   std::shared_ptr<const FrameLayout> layout_;
+  std::array<bool, 2> componentEnabled_{true, false};  // Intensity, Range
   static constexpr std::size_t kKeptBlocks = 64;
   std::array<SentBlock, kKeptBlocks> sent_{};  // by block ID modulo kKeptBlocks
   DeviceStatistics statistics_;

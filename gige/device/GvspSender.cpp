@@ -20,9 +20,36 @@ std::uint64_t WrongBlockId(std::uint64_t id, bool extended) {
 
 }  // namespace
 
+std::size_t FrameLayout::PayloadSize() const {
+  if (!MultiPart()) return imageSize + (chunks ? kChunkBytes : 0);
+  std::size_t size = 0;
+  for (const auto& part : parts) size += part.info.length;
+  return size;
+}
+
 std::uint16_t FrameLayout::PayloadType() const {
+  if (MultiPart()) return protocol::kPayloadMultiPart;
   return static_cast<std::uint16_t>(protocol::kPayloadImage |
                                     (chunks ? protocol::kPayloadChunksFlag : 0));
+}
+
+protocol::Leader FrameLayout::Leader(std::uint64_t timestamp, bool lie) const {
+  protocol::Leader leader;
+  leader.payloadType = PayloadType();
+  leader.timestamp = timestamp;
+  leader.image = image;
+  leader.partCount = parts.size();
+  for (std::size_t k = 0; k < parts.size() && k < protocol::kMaxParts; ++k) {
+    leader.parts[k] = parts[k].info;
+  }
+  const std::uint32_t factor = lie ? 2 : 1;
+  leader.image.width *= factor;
+  leader.image.height *= factor;
+  for (auto& part : leader.parts) {
+    part.image.width *= factor;
+    part.image.height *= factor;
+  }
+  return leader;
 }
 
 std::size_t SentBlock::HeaderSize() const {
@@ -30,14 +57,38 @@ std::size_t SentBlock::HeaderSize() const {
 }
 
 std::size_t SentBlock::DataPerPacket() const {
-  const std::size_t overhead = protocol::kIpUdpHeaderSize + HeaderSize();
+  const bool multiPart = layout && layout->MultiPart();
+  const std::size_t overhead = protocol::kIpUdpHeaderSize + HeaderSize() +
+                               (multiPart ? protocol::kMultiPartDataHeaderSize : 0);
   return packetSize > overhead ? packetSize - overhead : 0;
 }
 
 std::uint32_t SentBlock::DataPackets() const {
   const std::size_t per = DataPerPacket();
   if (per == 0 || !layout) return 0;
-  return static_cast<std::uint32_t>((layout->PayloadSize() + per - 1) / per);
+  if (!layout->MultiPart()) {
+    return static_cast<std::uint32_t>((layout->PayloadSize() + per - 1) / per);
+  }
+  std::size_t packets = 0;
+  for (const auto& part : layout->parts) packets += (part.info.length + per - 1) / per;
+  return static_cast<std::uint32_t>(packets);
+}
+
+GvspSender::Slice GvspSender::SliceOf(const SentBlock& block, std::uint32_t packetId) {
+  const FrameLayout& layout = *block.layout;
+  const std::size_t per = block.DataPerPacket();
+  std::size_t index = packetId - 1;  // among the data packets
+  if (!layout.MultiPart()) {
+    const std::size_t offset = index * per;
+    return {0, offset, std::min(per, layout.PayloadSize() - offset)};
+  }
+  for (std::size_t k = 0; k < layout.parts.size(); ++k) {
+    const std::size_t size = layout.parts[k].info.length;
+    const std::size_t packets = (size + per - 1) / per;
+    if (index < packets) return {k, index * per, std::min(per, size - index * per)};
+    index -= packets;
+  }
+  return {};
 }
 
 void GvspSender::Plan(const SentBlock& block, std::uint32_t first, std::uint32_t last,
@@ -101,21 +152,32 @@ void GvspSender::Build(std::size_t slot, const SentBlock& block, const Planned& 
     std::memcpy(room + headerSize, bytes.data(), bytes.size());
     headerSize += bytes.size();
   } else {
-    const std::size_t per = block.DataPerPacket();
-    const std::size_t offset = static_cast<std::size_t>(packet.packetId - 1) * per;
-    std::size_t size = std::min(per, layout.PayloadSize() - offset);
-    if (packet.mods & kTruncate) size /= 2;
-    // The image from the shared pattern, then the frame's own chunk bytes.
-    const std::size_t image =
-        offset < layout.imageSize ? std::min(size, layout.imageSize - offset) : 0;
-    if (image > 0) {
-      iov[parts++] = {
-          const_cast<std::uint8_t*>(layout.pattern.data() + PatternShift(block.blockId) + offset),
-          image};
-    }
-    if (size > image) {
-      const std::size_t from = offset + image - layout.imageSize;
-      iov[parts++] = {const_cast<std::uint8_t*>(block.chunkData.data() + from), size - image};
+    const Slice slice = SliceOf(block, packet.packetId);
+    const std::size_t size = (packet.mods & kTruncate) ? slice.size / 2 : slice.size;
+    const std::size_t offset = slice.offset;
+    if (layout.MultiPart()) {
+      header.format = protocol::PacketFormat::kMultiPart;
+      protocol::WriteGvspHeader(header, room);
+      protocol::MultiPartData prefix;
+      prefix.partId = static_cast<std::uint8_t>(slice.part);
+      prefix.offset = offset;
+      headerSize += protocol::WriteMultiPartDataHeader(prefix, room + headerSize);
+      const std::size_t shift =
+          (block.blockId + layout.parts[slice.part].component) % kPatternShifts;
+      iov[parts++] = {const_cast<std::uint8_t*>(layout.pattern.data() + shift + offset), size};
+    } else {
+      // The image from the shared pattern, then the frame's own chunk bytes.
+      const std::size_t image =
+          offset < layout.imageSize ? std::min(size, layout.imageSize - offset) : 0;
+      if (image > 0) {
+        iov[parts++] = {
+            const_cast<std::uint8_t*>(layout.pattern.data() + PatternShift(block.blockId) + offset),
+            image};
+      }
+      if (size > image) {
+        const std::size_t from = offset + image - layout.imageSize;
+        iov[parts++] = {const_cast<std::uint8_t*>(block.chunkData.data() + from), size - image};
+      }
     }
     if (packet.mods & kOversized) iov[parts++] = {zeros_.data(), zeros_.size()};
   }
@@ -150,14 +212,8 @@ void GvspSender::Flush(std::size_t count, const sockaddr_in& to) {
 void GvspSender::Send(const SentBlock& block, Endpoint to, std::uint32_t first, std::uint32_t last,
                       std::uint16_t status, PacketFaults* faults) {
   if (!block.layout || block.DataPerPacket() == 0) return;
-  protocol::Leader leader;
-  leader.timestamp = block.timestamp;
-  leader.payloadType = block.layout->PayloadType();
-  leader.image = block.layout->image;
-  leader_ = protocol::EncodeLeader(leader);
-  leader.image.width *= 2;
-  leader.image.height *= 2;
-  lyingLeader_ = protocol::EncodeLeader(leader);
+  leader_ = protocol::EncodeLeader(block.layout->Leader(block.timestamp, false));
+  lyingLeader_ = protocol::EncodeLeader(block.layout->Leader(block.timestamp, true));
   protocol::Trailer trailer;
   trailer.payloadType = block.layout->PayloadType();
   trailer.height = block.layout->image.height;

@@ -21,15 +21,25 @@ namespace kdgige::device {
 // and frame ID chunks with theirs.
 constexpr std::size_t kChunkBytes = 8 + 16 + 16;
 
+// One part of a multi-part payload: byte i of it in the frame with block ID b is
+// PatternByte(i + (b + component) % 256).
+struct LayoutPart {
+  protocol::PartInfo info;  // info.length: its size
+  std::uint32_t component = 0;
+};
+
 // What a frame's packets are cut from; shared by every frame of one geometry.
 struct FrameLayout {
   protocol::ImageInfo image;
   std::size_t imageSize = 0;
   bool chunks = false;                // kChunkBytes of each frame's own after the image
-  std::vector<std::uint8_t> pattern;  // imageSize + kPatternShifts bytes
+  std::vector<LayoutPart> parts;      // non-empty: a multi-part payload (no chunks)
+  std::vector<std::uint8_t> pattern;  // the largest part or image + kPatternShifts bytes
 
-  std::size_t PayloadSize() const { return imageSize + (chunks ? kChunkBytes : 0); }
+  bool MultiPart() const { return !parts.empty(); }
+  std::size_t PayloadSize() const;
   std::uint16_t PayloadType() const;
+  protocol::Leader Leader(std::uint64_t timestamp, bool lie) const;
 };
 
 // One frame as sent: enough to send any of its packets again.
@@ -76,6 +86,14 @@ class GvspSender {
     std::uint8_t mods;
   };
 
+  // Where a data packet's bytes come from: the part (0 for an image), its offset there, and
+  // how many.
+  struct Slice {
+    std::size_t part = 0;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+  };
+  static Slice SliceOf(const SentBlock& block, std::uint32_t packetId);
   void Plan(const SentBlock& block, std::uint32_t first, std::uint32_t last, PacketFaults* faults);
   void Build(std::size_t slot, const SentBlock& block, const Planned& packet, std::uint16_t status);
   void Flush(std::size_t count, const sockaddr_in& to);

@@ -1,4 +1,6 @@
 // What writing each register does. Every handler runs under mutex_ and returns a GVCP status.
+#include <algorithm>
+
 #include "DeviceRegisters.h"
 #include "GevDevice.h"
 #include "Pattern.h"
@@ -52,6 +54,7 @@ const GevDevice::WritableRegister GevDevice::kWritable[] = {
     {reg::kTriggerSelector, reg::kTriggerSelector, &GevDevice::WriteChoice},
     {reg::kChunkModeActive, reg::kChunkModeActive, &GevDevice::WriteChoice},
     {reg::kEventSelector, reg::kEventNotification, &GevDevice::WriteChoice},
+    {reg::kComponentSelector, reg::kComponentEnable, &GevDevice::WriteComponent},
 };
 
 std::uint16_t GevDevice::WriteRegister(std::uint32_t address, std::uint32_t value,
@@ -184,15 +187,12 @@ std::uint16_t GevDevice::WriteAcquisition(std::uint32_t address, std::uint32_t v
   const bool start = address == reg::kAcquisitionStart;
   if (start && !acquiring_) {
     if (!layout_) {
-      auto layout = std::make_shared<FrameLayout>();
-      layout->image.pixelFormat = registers_.Get(reg::kPixelFormat);
-      layout->image.width = registers_.Get(reg::kWidth);
-      layout->image.height = registers_.Get(reg::kHeight);
-      layout->image.offsetX = registers_.Get(reg::kOffsetX);
-      layout->image.offsetY = registers_.Get(reg::kOffsetY);
-      layout->chunks = registers_.Get(reg::kChunkModeActive) != 0;
-      layout->imageSize = ImageSize();
-      layout->pattern = PatternBuffer(layout->imageSize);
+      auto layout = DescribeLayout();
+      std::size_t largest = layout->imageSize;
+      for (const auto& part : layout->parts) {
+        largest = std::max(largest, static_cast<std::size_t>(part.info.length));
+      }
+      layout->pattern = PatternBuffer(largest);
       layout_ = std::move(layout);
     }
     pendingTriggers_ = 0;
@@ -221,11 +221,59 @@ std::size_t GevDevice::ImageSize() const {
          BytesPerPixel(registers_.Get(reg::kPixelFormat)).value_or(1);
 }
 
+std::shared_ptr<FrameLayout> GevDevice::DescribeLayout() const {
+  auto layout = std::make_shared<FrameLayout>();
+  protocol::ImageInfo& image = layout->image;
+  image.pixelFormat = registers_.Get(reg::kPixelFormat);
+  image.width = registers_.Get(reg::kWidth);
+  image.height = registers_.Get(reg::kHeight);
+  image.offsetX = registers_.Get(reg::kOffsetX);
+  image.offsetY = registers_.Get(reg::kOffsetY);
+  layout->imageSize = ImageSize();
+  if (!componentEnabled_[reg::kComponentRange]) {
+    layout->chunks = registers_.Get(reg::kChunkModeActive) != 0;
+    return layout;
+  }
+  const auto part = [&](std::uint32_t component, std::uint16_t dataType, std::uint32_t format,
+                        std::size_t size) {
+    LayoutPart p;
+    p.component = component;
+    p.info.dataType = dataType;
+    p.info.length = size;
+    p.info.image = image;
+    p.info.image.pixelFormat = format;
+    layout->parts.push_back(p);
+  };
+  if (componentEnabled_[reg::kComponentIntensity]) {
+    part(reg::kComponentIntensity, reg::kPart2DImage, image.pixelFormat, layout->imageSize);
+  }
+  part(reg::kComponentRange, reg::kPart3DImage, reg::kRangePixelFormat,
+       std::size_t{image.width} * image.height * 2);
+  return layout;
+}
+
 void GevDevice::UpdatePayloadSize() {
-  const bool chunks = registers_.Get(reg::kChunkModeActive) != 0;
-  registers_.Set(reg::kPayloadSize,
-                 static_cast<std::uint32_t>(ImageSize() + (chunks ? kChunkBytes : 0)));
+  registers_.Set(reg::kPayloadSize, static_cast<std::uint32_t>(DescribeLayout()->PayloadSize()));
   layout_.reset();
+}
+
+std::uint16_t GevDevice::WriteComponent(std::uint32_t address, std::uint32_t value,
+                                        const Endpoint&) {
+  if (value > 1) return protocol::kStatusInvalidParameter;
+  if (address == reg::kComponentSelector) {
+    registers_.Set(address, value);
+    registers_.Set(reg::kComponentEnable, componentEnabled_[value] ? 1 : 0);
+    return protocol::kStatusSuccess;
+  }
+  if (acquiring_) return protocol::kStatusBusy;
+  const std::uint32_t selected = registers_.Get(reg::kComponentSelector);
+  auto enabled = componentEnabled_;
+  enabled[selected] = value != 0;
+  if (!enabled[0] && !enabled[1]) return protocol::kStatusInvalidParameter;  // one stays on
+  componentEnabled_ = enabled;
+  registers_.Set(address, value);
+  UpdatePayloadSize();
+  return protocol::kStatusSuccess;
 }
 
 void GevDevice::SendTestPacket(std::uint32_t packetSize, bool dontFragment) {

@@ -305,6 +305,63 @@ TEST_F(DeviceStream, ChunksFollowTheImageTaggedAndNamedInTheTrailer) {
   EXPECT_EQ(word(kImageSize + 4, 4), kImageSize);
 }
 
+// Multi-part: intensity and range as two parts, each packet of one part at its offset.
+TEST_F(DeviceStream, MultiPartFramesCarryEachEnabledComponent) {
+  START(StreamOptions(), true);
+  ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStop, 1), 0);
+  ASSERT_EQ(host_->WriteRegs(
+                {{reg::kComponentSelector, reg::kComponentRange}, {reg::kComponentEnable, 1}}),
+            0);
+  struct Case {
+    bool intensity;
+    std::vector<std::uint32_t> components;
+  };
+  const Case cases[] = {{true, {0, 1}}, {false, {1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intensity ? "both" : "range alone");
+    ASSERT_EQ(host_->WriteRegs({{reg::kComponentSelector, reg::kComponentIntensity},
+                                {reg::kComponentEnable, c.intensity ? 1u : 0u}}),
+              0);
+    const std::size_t rangeSize = kImageSize * 2;
+    EXPECT_EQ(host_->ReadReg(reg::kPayloadSize), rangeSize + (c.intensity ? kImageSize : 0));
+    ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStart, 1), 0);
+    Trigger();
+    const auto packets = Frames(1);
+    ASSERT_GE(packets.size(), 3u);
+    const auto leader =
+        proto::DecodeLeader(packets[0].header.payload, packets[0].header.payloadSize);
+    ASSERT_TRUE(leader);
+    EXPECT_EQ(leader->payloadType, proto::kPayloadMultiPart);
+    ASSERT_EQ(leader->partCount, c.components.size());
+    std::vector<Bytes> parts(leader->partCount);
+    for (std::size_t k = 0; k < leader->partCount; ++k) parts[k].resize(leader->parts[k].length);
+    for (const auto& p : packets) {
+      if (p.header.format != proto::PacketFormat::kMultiPart) continue;
+      const auto data = proto::DecodeMultiPartData(p.header.payload, p.header.payloadSize);
+      ASSERT_TRUE(data);
+      ASSERT_LT(data->partId, parts.size());
+      ASSERT_LE(data->offset + data->size, parts[data->partId].size());
+      std::memcpy(parts[data->partId].data() + data->offset, data->data, data->size);
+    }
+    const std::uint64_t block = packets[0].header.blockId;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const bool range = c.components[k] == reg::kComponentRange;
+      EXPECT_EQ(leader->parts[k].image.pixelFormat, range ? reg::kRangePixelFormat : 0x01080001u);
+      EXPECT_EQ(leader->parts[k].dataType, range ? reg::kPart3DImage : reg::kPart2DImage);
+      EXPECT_EQ(leader->parts[k].image.width, 64u);
+      EXPECT_EQ(parts[k].size(), range ? rangeSize : kImageSize);
+      EXPECT_EQ(FirstPatternMismatch(parts[k].data(), parts[k].size(), block + c.components[k]),
+                std::nullopt)
+          << "part " << k;
+    }
+    ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStop, 1), 0);
+  }
+  // One component stays enabled.
+  ASSERT_EQ(host_->WriteReg(reg::kComponentSelector, reg::kComponentRange), 0);
+  EXPECT_EQ(host_->ReadReg(reg::kComponentEnable), 1u);
+  EXPECT_EQ(host_->WriteReg(reg::kComponentEnable, 0), proto::kStatusInvalidParameter);
+}
+
 // ExposureEnd after each frame on the message channel, sent again until acknowledged.
 TEST_F(DeviceStream, EventsComeOnTheMessageChannelUntilAcknowledged) {
   START(StreamOptions(), true);
