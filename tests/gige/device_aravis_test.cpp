@@ -1,6 +1,7 @@
 // The third-party GigE Vision consumer (Debian's, run as its own program) against our device:
 // it discovers it by broadcast, reads its features and takes pixel-exact frames, across the
-// 16-bit block-ID wrap too. Every test in a network namespace of its own.
+// 16-bit block-ID wrap and with extended IDs past 32 bits too, and in one packet. Every test in a
+// network namespace of its own.
 #include <cstdio>
 
 #include "DeviceTestSupport.h"
@@ -60,14 +61,19 @@ TEST_F(ThirdPartyConsumer, DiscoversOurDeviceByBroadcast) {
 TEST_F(ThirdPartyConsumer, TakesPixelExactFramesAcrossTheBlockIdWrap) {
   struct Case {
     std::uint64_t firstBlockId;
+    bool extendedIds;
     int width, height, packetSize;
   };
-  const Case cases[] = {{1, 640, 480, 1500}, {65536 - kFrames / 2, 320, 240, 9000}, {1, 4, 4, 576}};
+  const Case cases[] = {{1, false, 640, 480, 1500},
+                        {65536 - kFrames / 2, false, 320, 240, 9000},
+                        {0x100000000ull - kFrames / 2, true, 320, 240, 1500},
+                        {1, false, 4, 4, 576}};
   KDGEV_IN_OWN_NAMESPACE();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     DeviceOptions options = TestOptions();
     options.firstBlockId = c.firstBlockId;
+    options.extendedIds = c.extendedIds;
     options.frameRate = 200;
     ASSERT_NO_FATAL_FAILURE(Run(options));
     std::string output;
