@@ -78,7 +78,10 @@ class GvspSender {
 
  private:
   static constexpr std::size_t kBatch = 64;
-  static constexpr std::size_t kHeaderRoom = 96;
+  // The extended header and the largest leader: common fields and kMaxParts part entries.
+  static constexpr std::size_t kLeaderCommonSize = 12;
+  static constexpr std::size_t kHeaderRoom = protocol::kGvspExtendedHeaderSize + kLeaderCommonSize +
+                                             protocol::kMaxParts * protocol::kPartInfoSize;
   static constexpr std::size_t kOversize = 64;
   enum Mods : std::uint8_t { kWrongId = 1, kTruncate = 2, kOversized = 4, kLie = 8 };
   struct Planned {
