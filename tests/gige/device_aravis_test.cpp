@@ -16,17 +16,20 @@ constexpr int kFrames = 20;
 constexpr int kFrames = 100;
 #endif
 
-// The peer's exit status and what it printed.
-int RunPeer(const std::string& arguments, std::string& output) {
-#ifdef KDGEV_ARAVIS_PEER
-  const std::string command =
-      std::string("timeout 60 ") + KDGEV_ARAVIS_PEER + " " + arguments + " 2>&1";
+// A program's exit status and what it printed.
+int RunProgram(const std::string& program, const std::string& arguments, std::string& output) {
+  const std::string command = "timeout 60 " + program + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char line[512];
   while (std::fgets(line, sizeof line, pipe)) output += line;
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunPeer(const std::string& arguments, std::string& output) {
+#ifdef KDGEV_ARAVIS_PEER
+  return RunProgram(KDGEV_ARAVIS_PEER, arguments, output);
 #else
   (void)arguments;
   output = "built without the aravis peer";
@@ -56,6 +59,25 @@ TEST_F(ThirdPartyConsumer, DiscoversOurDeviceByBroadcast) {
   std::string output;
   EXPECT_EQ(RunPeer("discover 127.0.0.2", output), 0) << output;
   EXPECT_NE(output.find("KDGEV0001"), std::string::npos) << output;
+}
+
+// The program: serves until its time is up, found like the library's device; a bad address
+// is a clear error.
+TEST_F(ThirdPartyConsumer, FindsTheDeviceProgram) {
+  KDGEV_IN_OWN_NAMESPACE();
+  std::string device, peer;
+  FILE* program =
+      popen(KDGEV_DEVICE_PROGRAM " --address 127.0.0.3 --serial PROGRAM1 --seconds 2", "r");
+  ASSERT_TRUE(program);
+  char line[256] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, program));  // it listens once this is printed
+  EXPECT_STREQ(line, "kdga-gev-device: serving on 127.0.0.3:3956\n");
+  EXPECT_EQ(RunPeer("discover 127.0.0.3", peer), 0) << peer;
+  EXPECT_NE(peer.find("PROGRAM1"), std::string::npos) << peer;
+  while (std::fgets(line, sizeof line, program)) device += line;
+  EXPECT_EQ(pclose(program), 0) << device;
+  EXPECT_EQ(RunProgram(KDGEV_DEVICE_PROGRAM, "--address 300.1.2.3", device), 1);
+  EXPECT_NE(device.find("not an IPv4 address: 300.1.2.3"), std::string::npos) << device;
 }
 
 TEST_F(ThirdPartyConsumer, TakesPixelExactFramesAcrossTheBlockIdWrap) {

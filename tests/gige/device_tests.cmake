@@ -2,6 +2,9 @@
 kdga_add_test_suite(kdgige_device_tests gige
   device_control_test.cpp device_features_test.cpp device_stream_test.cpp device_aravis_test.cpp)
 target_link_libraries(kdgige_device_tests PRIVATE kdgige_device genapi)
+target_compile_definitions(kdgige_device_tests PRIVATE
+  KDGEV_DEVICE_PROGRAM="$<TARGET_FILE:kdga-gev-device>")
+add_dependencies(kdgige_device_tests kdga-gev-device)
 
 # Debian's GigE Vision consumer as a separate program: a test peer, never linked into what we
 # ship, and built without the sanitizers (its own allocations are not ours to judge).
