@@ -202,8 +202,9 @@ std::string DescriptionXml(const std::string& model, const std::string& manufact
   w.IntReg("EventNotificationReg", reg::kEventNotification, "RW");
   w.Enumeration("EventNotification", "EventNotificationReg", {{"Off", 0}, {"On", 1}});
   w.EventPort("EventExposureEndPort", reg::kExposureEndEventId);
-  w.IntReg("EventExposureEndTimestamp", 0, "RO", true, 8, false, "EventExposureEndPort");
-  w.IntReg("EventExposureEndFrameID", 8, "RO", true, 8, false, "EventExposureEndPort");
+  // The port holds the whole EVENTDATA record: its 16-byte header, then the event's data.
+  w.IntReg("EventExposureEndTimestamp", 0x10, "RO", true, 8, false, "EventExposureEndPort");
+  w.IntReg("EventExposureEndFrameID", 0x18, "RO", true, 8, false, "EventExposureEndPort");
 
   w.Category("ChunkDataControl", {"ChunkModeActive", "ChunkTimestamp", "ChunkFrameID"});
   w.IntReg("ChunkModeActiveReg", reg::kChunkModeActive, "RW");
