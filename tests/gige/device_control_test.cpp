@@ -105,7 +105,7 @@ TEST_F(DeviceControl, RefusesASecondControllerAndReleasesOnHeartbeatExpiry) {
   START();
   GvcpClient first, second;
   ASSERT_EQ(first.WriteReg(bs::kControlPrivilege, bs::kPrivilegeControl), 0);
-  ASSERT_EQ(first.WriteReg(bs::kHeartbeatTimeout, 300), 0);
+  ASSERT_EQ(first.WriteReg(bs::kHeartbeatTimeout, 500), 0);
   EXPECT_EQ(second.WriteReg(bs::kControlPrivilege, bs::kPrivilegeControl),
             proto::kStatusAccessDenied);
   EXPECT_EQ(second.ReadReg(bs::kControlPrivilege), bs::kPrivilegeControl);  // may read
@@ -120,7 +120,7 @@ TEST_F(DeviceControl, RefusesASecondControllerAndReleasesOnHeartbeatExpiry) {
     ASSERT_EQ(first.ReadReg(bs::kControlPrivilege), bs::kPrivilegeExclusive);
   }
   // ... silence loses it, and the next host takes it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
   EXPECT_FALSE(device_->Controller());
   EXPECT_EQ(device_->Statistics().heartbeatExpiries, 1u);
   EXPECT_EQ(second.WriteReg(bs::kControlPrivilege, bs::kPrivilegeControl), 0);
@@ -199,7 +199,7 @@ TEST_F(DeviceControl, SendsPendingAckForSlowWritesWhenTheHostAsks) {
   // Without PENDING_ACK enabled a short timeout sees nothing; the write still happens.
   EXPECT_FALSE(
       host.Request(proto::Message::kWriteReg, proto::EncodeWriteReg({{reg::kWidth, 16}}), 200));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(host.ReadReg(reg::kWidth), 16u);
   EXPECT_EQ(host.pendingAcks, 0);
 

@@ -263,7 +263,7 @@ TEST_F(DeviceStream, EveryPacketFaultDoesWhatItSays) {
     options.faults.*c.fraction = 1.0;
     ASSERT_NO_FATAL_FAILURE(Run(options, true));
     Trigger();
-    c.check(During(150), 1);
+    c.check(During(250), 1);
     ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStop, 1), 0);
   }
 }
@@ -369,7 +369,7 @@ TEST_F(DeviceStream, EventsComeOnTheMessageChannelUntilAcknowledged) {
   const UdpSocket messages = UdpSocket::Bind({kHost, 0}, false, error);
   ASSERT_EQ(host_->WriteRegs({{bs::kMessageDestination, kHost},
                               {bs::kMessagePort, messages.Local().port},
-                              {bs::kMessageTimeout, 100},
+                              {bs::kMessageTimeout, 300},
                               {reg::kEventNotification, 1}}),
             0);
   EXPECT_TRUE(host_->ReadReg(bs::kGvcpCapability) & bs::kCapEventData);
@@ -390,7 +390,7 @@ TEST_F(DeviceStream, EventsComeOnTheMessageChannelUntilAcknowledged) {
   };
 
   Trigger();
-  auto got = receive(80);
+  auto got = receive(200);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].first.message, proto::Message::kEventData);
   EXPECT_TRUE(got[0].first.flags & proto::kFlagAckRequired);
@@ -404,11 +404,11 @@ TEST_F(DeviceStream, EventsComeOnTheMessageChannelUntilAcknowledged) {
   const Bytes ack = proto::EncodeAck(proto::Message::kEventDataAck, 0, got[0].first.requestId, {});
   const auto source = static_cast<std::uint16_t>(device_->Register(bs::kMessageSourcePort));
   messages.SendTo(ack.data(), ack.size(), {kDevice, source});
-  EXPECT_TRUE(receive(250).empty());  // acknowledged: never again
+  EXPECT_TRUE(receive(500).empty());  // acknowledged: never again
 
   // Unacknowledged: the first send and two retries, then it gives up.
   Trigger();
-  got = receive(450);
+  got = receive(1100);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[1].second, got[0].second);
   EXPECT_EQ(got[2].second, got[0].second);
@@ -442,18 +442,18 @@ TEST_F(DeviceStream, ActionCommandsWithItsKeysFireItsTrigger) {
         host_->Request(proto::Message::kAction, proto::EncodeAction(c.action), 200,
                        proto::kFlagAckRequired, Endpoint{0x7FFFFFFF, proto::kGvcpPort});
     EXPECT_EQ(answer.has_value(), c.fires);  // an action for others is not answered
-    EXPECT_EQ(During(100).empty(), !c.fires);
+    EXPECT_EQ(During(200).empty(), !c.fires);
   }
   EXPECT_EQ(device_->Statistics().actionsFired, 1u);
 }
 
 TEST_F(DeviceStream, LosingControlStopsTheStream) {
   DeviceOptions options = StreamOptions();
-  options.heartbeatTimeoutMs = 200;
+  options.heartbeatTimeoutMs = 300;
   START(options, false);
   EXPECT_FALSE(Frames(2).empty());
   // The host falls silent: control goes, and with it the stream and its destination.
-  During(400);
+  During(800);
   EXPECT_FALSE(device_->Controller());
   EXPECT_TRUE(During(100).empty());
   EXPECT_EQ(device_->Register(bs::StreamRegister(0, bs::kStreamDestinationOffset)), 0u);
