@@ -56,6 +56,8 @@ class DeviceStream : public ::testing::Test {
                  })) >= count;
     });
   }
+  // One multi-part frame with both components, then with range alone.
+  void ExpectMultiPart(bool extended);
   // Packets for `ms` milliseconds.
   std::vector<Packet> During(int ms) {
     return receiver_->Collect([](const std::vector<Packet>&) { return false; }, ms);
@@ -307,7 +309,17 @@ TEST_F(DeviceStream, ChunksFollowTheImageTaggedAndNamedInTheTrailer) {
 
 // Multi-part: intensity and range as two parts, each packet of one part at its offset.
 TEST_F(DeviceStream, MultiPartFramesCarryEachEnabledComponent) {
-  START(StreamOptions(), true);
+  KDGEV_IN_OWN_NAMESPACE();
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended IDs" : "16-bit IDs");
+    DeviceOptions options = StreamOptions();
+    options.extendedIds = extended;
+    ASSERT_NO_FATAL_FAILURE(Run(options, true));
+    ExpectMultiPart(extended);
+  }
+}
+
+void DeviceStream::ExpectMultiPart(bool extended) {
   ASSERT_EQ(host_->WriteReg(reg::kAcquisitionStop, 1), 0);
   ASSERT_EQ(host_->WriteRegs(
                 {{reg::kComponentSelector, reg::kComponentRange}, {reg::kComponentEnable, 1}}),
@@ -348,7 +360,13 @@ TEST_F(DeviceStream, MultiPartFramesCarryEachEnabledComponent) {
       const bool range = c.components[k] == reg::kComponentRange;
       EXPECT_EQ(leader->parts[k].image.pixelFormat, range ? reg::kRangePixelFormat : 0x01080001u);
       EXPECT_EQ(leader->parts[k].dataType, range ? reg::kPart3DImage : reg::kPart2DImage);
-      EXPECT_EQ(leader->parts[k].image.width, 64u);
+      // Every field of every part entry: the leader fills more than one packet slot's worth.
+      const auto& image = leader->parts[k].image;
+      EXPECT_EQ(image.width, 64u);
+      EXPECT_EQ(image.height, 48u);
+      EXPECT_EQ(image.offsetX + image.offsetY + image.paddingX, 0u);
+      EXPECT_EQ(leader->parts[k].sourceId + leader->parts[k].regionId, 0);
+      EXPECT_EQ(packets[0].header.extendedId, extended);
       EXPECT_EQ(parts[k].size(), range ? rangeSize : kImageSize);
       EXPECT_EQ(FirstPatternMismatch(parts[k].data(), parts[k].size(), block + c.components[k]),
                 std::nullopt)
