@@ -20,6 +20,9 @@ struct ProducerSearch {
   std::string variableName;                  ///< GENICAM_GENTL64_PATH (GENTL32 in 32-bit builds)
   std::optional<std::string> variableValue;  ///< unset: std::nullopt
   std::vector<ProducerSearchPathEntry> searchPath;
+  /// The folder beside the library where the packages install every producer, and the
+  /// producers in it: they stand in for a search path that names none.
+  ProducerSearchPathEntry installed;
   std::vector<std::string> bundledLocations;  ///< where the bundled producer may be, in order
   std::optional<std::string> bundled;         ///< the first of them that exists
 };
@@ -31,8 +34,8 @@ class KDGA_API CProducerDiscovery final {
  public:
   CProducerDiscovery() = delete;
 
-  /// Reads the search path variable and looks for the bundled producer beside the running
-  /// executable, in the library's installed folder and in the build tree.
+  /// Reads the search path variable, scans the installed producer folder and looks for the
+  /// bundled producer beside the running executable, in that folder and in the build tree.
   static ProducerSearch Search();
   /// The producers in the entries of a colon-separated search path value; an entry that is a
   /// .cti file is taken as it stands.

@@ -105,8 +105,10 @@ ProducerSearch CProducerDiscovery::Search() {
       search.variableValue = value;
       search.searchPath = Scan(value);
     }
+    const fs::path installed = InstalledProducerDirectory();
+    if (!installed.empty()) search.installed = ScanEntry(installed.string());
     const fs::path name = KDGA_BUNDLED_PRODUCER_NAME;
-    for (const fs::path& directory : {ExecutableDirectory(), InstalledProducerDirectory()}) {
+    for (const fs::path& directory : {ExecutableDirectory(), installed}) {
       if (directory.empty()) continue;
       search.bundledLocations.push_back((directory / name).lexically_normal().string());
     }
@@ -132,9 +134,7 @@ std::vector<std::string> CProducerDiscovery::Producers(
     }
     // Without a search path that names a producer, the installed producer folder stands in for
     // it, as the packages' login-shell setting would name it.
-    const fs::path installed = InstalledProducerDirectory();
-    if (producers.empty() && !installed.empty())
-      producers = ScanEntry(installed.string()).producers;
+    if (producers.empty()) producers = search.installed.producers;
     if (producers.empty() && search.bundled) producers.push_back(*search.bundled);
     return producers;
   });

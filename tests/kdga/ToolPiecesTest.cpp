@@ -331,7 +331,7 @@ TEST(SearchPath, ListsProducersPerEntrySortedAndSkipsTheRest) {
   EXPECT_EQ(entries[2].producers, std::vector<std::string>{dir / "direct.cti"});
 }
 
-TEST(SearchPath, CandidatesAreTheOptionElseTheVariableElseTheBundledOne) {
+TEST(SearchPath, CandidatesAreTheOptionElseTheVariableElseTheInstalledElseTheBundledOne) {
   kdga::ProducerSearch search;
   search.variableName = "GENICAM_GENTL64_PATH";
   search.bundled = "/bundled.cti";
@@ -343,6 +343,10 @@ TEST(SearchPath, CandidatesAreTheOptionElseTheVariableElseTheBundledOne) {
   };
   EXPECT_EQ(paths(std::string("/given.cti")), std::vector<std::string>{"/given.cti --producer"});
   EXPECT_EQ(paths(std::nullopt), std::vector<std::string>{"/bundled.cti bundled"});
+  // The installed producer folder stands in for an unset variable, ahead of the bundled one.
+  search.installed = {"/lib/producers", true, {"/lib/producers/Gev.cti", "/lib/producers/Sim.cti"}};
+  EXPECT_EQ(paths(std::nullopt), (std::vector<std::string>{"/lib/producers/Gev.cti installed",
+                                                           "/lib/producers/Sim.cti installed"}));
   search.variableValue = "/empty:/cam";
   search.searchPath = {{"/empty", true, {}}, {"/cam", true, {"/cam/a.cti", "/cam/b.cti"}}};
   EXPECT_EQ(paths(std::nullopt), (std::vector<std::string>{"/cam/a.cti GENICAM_GENTL64_PATH",
@@ -355,6 +359,7 @@ TEST(SearchPath, CandidatesAreTheOptionElseTheVariableElseTheBundledOne) {
   }
   search.variableValue.reset();
   search.searchPath.clear();
+  search.installed = {};
   search.bundled.reset();
   EXPECT_THROW(kdga::ProducerCandidates(std::nullopt, search), kdga::ToolError);
 }

@@ -8,6 +8,19 @@
 #include "ToolError.h"
 
 namespace kdga {
+namespace {
+
+// Whether the session's producer lists the device (any device without a name).
+bool HasDevice(Session& session, const std::optional<std::string>& device) {
+  try {
+    session.FindDevice(device);
+    return true;
+  } catch (const ToolError&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 std::vector<ProducerChoice> ProducerCandidates(const std::optional<std::string>& explicitPath,
                                                const ProducerSearch& search) {
@@ -30,6 +43,9 @@ std::vector<ProducerChoice> ProducerCandidates(const std::optional<std::string>&
   for (const auto& entry : search.searchPath) {
     for (const auto& path : entry.producers) candidates.push_back({path, search.variableName});
   }
+  if (candidates.empty()) {
+    for (const auto& path : search.installed.producers) candidates.push_back({path, "installed"});
+  }
   if (candidates.empty() && search.bundled) candidates.push_back({*search.bundled, "bundled"});
   if (candidates.empty()) {
     throw ToolError("no producer found: name one with --producer PATH or set " +
@@ -38,15 +54,23 @@ std::vector<ProducerChoice> ProducerCandidates(const std::optional<std::string>&
   return candidates;
 }
 
-std::unique_ptr<Session> OpenFirstProducer(const std::vector<ProducerChoice>& candidates) {
+std::unique_ptr<Session> OpenFirstProducer(const std::vector<ProducerChoice>& candidates,
+                                           const std::optional<std::string>& device) {
   std::vector<std::string> failures;
+  std::unique_ptr<Session> firstOpened;
   for (const auto& candidate : candidates) {
+    std::unique_ptr<Session> session;
     try {
-      return std::make_unique<Session>(candidate.path);
+      session = std::make_unique<Session>(candidate.path);
     } catch (const ToolError& error) {
       failures.push_back(error.what());
+      continue;
     }
+    // One producer alone is used as it is; among several, the first with the device wins.
+    if (candidates.size() == 1 || HasDevice(*session, device)) return session;
+    if (!firstOpened) firstOpened = std::move(session);
   }
+  if (firstOpened) return firstOpened;
   if (failures.size() == 1) throw ToolError(failures.front());
   // A search path may hold very many broken files: the first few say enough.
   constexpr std::size_t kShown = 3;
@@ -61,10 +85,11 @@ std::unique_ptr<Session> OpenFirstProducer(const std::vector<ProducerChoice>& ca
 }
 
 ProducerChoice ChooseProducer(const std::optional<std::string>& explicitPath,
-                              const ProducerSearch& search) {
+                              const ProducerSearch& search,
+                              const std::optional<std::string>& device) {
   const std::vector<ProducerChoice> candidates = ProducerCandidates(explicitPath, search);
   if (candidates.size() == 1) return candidates.front();
-  auto session = OpenFirstProducer(candidates);
+  auto session = OpenFirstProducer(candidates, device);
   for (const auto& candidate : candidates) {
     if (candidate.path == session->ProducerPath()) return candidate;
   }

@@ -19,6 +19,11 @@ void PrintSearch(const ProducerSearch& search, const ProducerChoice* choice) {
   } else {
     std::cout << search.variableName << " is not set\n";
   }
+  if (!search.installed.directory.empty()) {
+    std::cout << "installed producer folder\n  " << search.installed.directory
+              << (search.installed.exists ? "" : "  (not found)") << '\n';
+    for (const auto& producer : search.installed.producers) std::cout << "    " << producer << '\n';
+  }
   std::cout << "bundled simulated producer\n";
   if (search.bundled) {
     std::cout << "  " << *search.bundled << '\n';
@@ -41,7 +46,13 @@ void WriteSearchJson(const ProducerSearch& search, const ProducerChoice* choice)
     for (const auto& producer : entry.producers) json.String(producer);
     json.EndArray().EndObject();
   }
-  json.EndArray().Key("bundled");
+  json.EndArray().Key("installed");
+  json.BeginObject()
+      .Member("directory", search.installed.directory)
+      .Member("exists", search.installed.exists);
+  json.Key("producers").BeginArray();
+  for (const auto& producer : search.installed.producers) json.String(producer);
+  json.EndArray().EndObject().Key("bundled");
   search.bundled ? json.String(*search.bundled) : json.Null();
   json.Key("chosen");
   if (choice) {
@@ -59,7 +70,7 @@ int RunProducers(const CommonOptions& common, const ProducersOptions& options) {
   std::optional<ProducerChoice> choice;
   std::optional<ToolError> failure;
   try {
-    choice = ChooseProducer(common.producer, search);
+    choice = ChooseProducer(common.producer, search, common.device);
   } catch (const ToolError& error) {
     if (options.chosenOnly) throw;
     failure = error;

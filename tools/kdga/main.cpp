@@ -20,7 +20,7 @@
 namespace kdga {
 
 std::unique_ptr<Session> OpenSession(const CommonOptions& common) {
-  return OpenFirstProducer(ProducerCandidates(common.producer, SearchProducers()));
+  return OpenFirstProducer(ProducerCandidates(common.producer, SearchProducers()), common.device);
 }
 
 namespace {
