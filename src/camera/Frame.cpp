@@ -42,10 +42,15 @@ class ReleaseInFlight {
 
 // What Release, the destructor and the move assignment do with the frame's two pointers: the
 // buffer given back once, then both dropped.
-[[gnu::always_inline]] inline bool ReleaseFrame(std::shared_ptr<CBuffer>& buffer,
-                                                std::shared_ptr<AcquisitionShared>& shared) {
+[[gnu::always_inline]] inline bool ReleaseFrame(
+    std::shared_ptr<CBuffer>& buffer, std::shared_ptr<AcquisitionShared>& shared) noexcept {
   if (!buffer) return true;
-  const bool queued = RunOperation("CFrame Release", [&] { return GiveBack(*shared, *buffer); });
+  bool queued = false;
+  try {
+    queued = GiveBack(*shared, *buffer);
+  } catch (...) {
+    ReportCaughtFailure("CFrame Release");
+  }
   buffer.reset();
   shared.reset();
   return queued;
