@@ -1,7 +1,7 @@
 // The per-frame core of the filled-buffer lookup, inlined into both callers that run it once
-// per frame: CDataStream::GetFilledBuffer and the acquisition's GetFrame. It gives the index
-// host's list entry, so that a caller that keeps the buffers' owner alive takes no share of
-// the buffer. Nothing here allocates unless the notice is written.
+// per frame: CDataStream::GetFilledBuffer and the acquisition's GetFrame. It gives the host's
+// list entry, so that a caller that keeps the list's owner alive takes no share of the buffer.
+// Nothing here allocates unless the notice is written.
 #pragma once
 
 #include <atomic>
