@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "KdGenericDeviceAccess/Export.h"
 #include "KdGenericDeviceAccess/Types.h"
@@ -23,9 +24,11 @@ inline constexpr std::uint64_t kDefaultBufferMemoryLimit = std::uint64_t{4} << 3
 class KDGA_API CFrame final {
  public:
   CFrame() noexcept = default;
-  /// Library-internal: made by CAcquisition::GetFrame.
+  /// Library-internal: made by CAcquisition::GetFrame (inline, so that taking a frame moves
+  /// its two pointers in place).
   CFrame(detail::LibraryKey, std::shared_ptr<CBuffer> buffer,
-         std::shared_ptr<detail::AcquisitionShared> shared) noexcept;
+         std::shared_ptr<detail::AcquisitionShared> shared) noexcept
+      : buffer_(std::move(buffer)), shared_(std::move(shared)) {}
   ~CFrame();
   CFrame(CFrame&& other) noexcept = default;
   CFrame& operator=(CFrame&& other) noexcept;

@@ -7,11 +7,13 @@
 
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "KdGenericDeviceAccess/DataStream.h"
+#include "KdGenericDeviceAccess/Event.h"
 #include "KdGenericDeviceAccess/EventManager.h"
 #include "KdGenericDeviceAccess/Feature.h"
 #include "KdGenericDeviceAccess/FeatureMap.h"
 #include "KdGenericDeviceAccess/GenTLConstants.h"
 #include "camera/AcquisitionShared.h"
+#include "events/FilledBufferLookup.h"
 #include "frame/InternalAccess.h"
 #include "frame/ProducerCalls.h"
 
@@ -79,6 +81,7 @@ void SetUp(AcquisitionShared& shared, const std::shared_ptr<CFeatureMap>& remote
   // Each failing call below has written its own line.
   shared.event = CEventManager::RegisterEvent(shared.stream, EventType::kNewBuffer);
   if (!shared.event) throw ReportedFailure{};
+  shared.eventState = detail::InternalAccess::State(*shared.event).get();
   shared.teardown.push_back([&shared] {
     CEventManager::UnregisterEvent(shared.event);
     return true;
@@ -135,6 +138,7 @@ std::unique_ptr<CAcquisition> CAcquisition::Start(const std::shared_ptr<CDataStr
         if (!stream) throw std::invalid_argument("no data stream given");
         shared = std::make_shared<AcquisitionShared>();
         shared->stream = stream;
+        shared->streamState = detail::InternalAccess::State(*stream).get();
         try {
           SetUp(*shared, remote, bufferCount, bufferMemoryLimit);
         } catch (...) {
@@ -165,16 +169,22 @@ CAcquisition::~CAcquisition() {
 
 bool CAcquisition::Stop() {
   return detail::RunOperation("CAcquisition Stop", [&] {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->active = false;
+    std::lock_guard<std::mutex> lock(shared_->stopMutex);
+    detail::EndFrameReleases(*shared_);
     return RunTeardown(*shared_);
   });
 }
 
+// GetFilledBuffer's lookup on the acquisition's own registered event and buffer list.
 CFrame CAcquisition::GetFrame(std::uint64_t timeoutMs) {
-  if (!shared_->active.load(std::memory_order_acquire)) return {};
-  auto buffer = shared_->stream->GetFilledBuffer(shared_->buffers, shared_->event, timeoutMs);
-  if (!buffer) return {};
+  AcquisitionShared& shared = *shared_;
+  if (!shared.active.load(std::memory_order_acquire)) return {};
+  const auto* const entry =
+      detail::FilledBufferEntry(shared.buffers, *shared.eventState, *shared.streamState, timeoutMs);
+  if (!entry) return {};
+  // The frame's share of the acquisition keeps the buffer alive: its pointer to the buffer
+  // owns nothing, so taking and releasing a frame count one share, not two.
+  std::shared_ptr<CBuffer> buffer(std::shared_ptr<CBuffer>(), entry->get());
   return CFrame(detail::InternalAccess::Key(), std::move(buffer), shared_);
 }
 

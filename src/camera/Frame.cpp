@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include "KdGenericDeviceAccess/Acquisition.h"
 #include "KdGenericDeviceAccess/Buffer.h"
 #include "camera/AcquisitionShared.h"
@@ -7,17 +5,74 @@
 
 namespace KdGenericDeviceAccess {
 
-CFrame::CFrame(detail::LibraryKey, std::shared_ptr<CBuffer> buffer,
-               std::shared_ptr<detail::AcquisitionShared> shared) noexcept
-    : buffer_(std::move(buffer)), shared_(std::move(shared)) {}
+namespace detail {
+namespace {
+
+// Wakes a Stop that may be waiting for the releases in flight. The lock orders the wake after
+// the waiter's test of the count, so that it cannot be lost.
+[[gnu::cold, gnu::noinline]] void WakeStop(AcquisitionShared& shared) noexcept {
+  RunOperation("CFrame Release", [&shared] {
+    std::lock_guard<std::mutex> lock(shared.releaseMutex);
+    shared.released.notify_all();
+  });
+}
+
+// Counts one release in flight for its scope; the last one out after a stop wakes the Stop.
+class ReleaseInFlight {
+ public:
+  explicit ReleaseInFlight(AcquisitionShared& shared) noexcept : shared_(shared) {
+    shared_.releasing.fetch_add(1);
+  }
+  ~ReleaseInFlight() {
+    if (shared_.releasing.fetch_sub(1) == 1 && !shared_.active.load()) WakeStop(shared_);
+  }
+  ReleaseInFlight(const ReleaseInFlight&) = delete;
+  ReleaseInFlight& operator=(const ReleaseInFlight&) = delete;
+
+ private:
+  AcquisitionShared& shared_;
+};
+
+// Gives a frame's buffer back: queued again while the acquisition runs, nothing after it
+// stopped (the buffer is revoked then). False when the producer refused the buffer.
+[[gnu::always_inline]] inline bool GiveBack(AcquisitionShared& shared, CBuffer& buffer) {
+  const ReleaseInFlight inFlight(shared);
+  return !shared.active.load() || buffer.Queue();
+}
+
+// What Release, the destructor and the move assignment do with the frame's two pointers: the
+// buffer given back once, then both dropped.
+[[gnu::always_inline]] inline bool ReleaseFrame(
+    std::shared_ptr<CBuffer>& buffer, std::shared_ptr<AcquisitionShared>& shared) noexcept {
+  if (!buffer) return true;
+  bool queued = false;
+  try {
+    queued = GiveBack(*shared, *buffer);
+  } catch (...) {
+    ReportCaughtFailure("CFrame Release");
+  }
+  buffer.reset();
+  shared.reset();
+  return queued;
+}
+
+}  // namespace
+
+void EndFrameReleases(AcquisitionShared& shared) {
+  shared.active.store(false);
+  std::unique_lock<std::mutex> lock(shared.releaseMutex);
+  shared.released.wait(lock, [&shared] { return shared.releasing.load() == 0; });
+}
+
+}  // namespace detail
 
 CFrame::~CFrame() {
-  Release();
+  detail::ReleaseFrame(buffer_, shared_);
 }
 
 CFrame& CFrame::operator=(CFrame&& other) noexcept {
   if (this != &other) {
-    Release();
+    detail::ReleaseFrame(buffer_, shared_);
     buffer_ = std::move(other.buffer_);
     shared_ = std::move(other.shared_);
   }
@@ -25,15 +80,7 @@ CFrame& CFrame::operator=(CFrame&& other) noexcept {
 }
 
 bool CFrame::Release() {
-  if (!buffer_) return true;
-  const bool queued = detail::RunOperation("CFrame Release", [&] {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    // After the stop the buffer is revoked: nothing to give back.
-    return !shared_->active.load(std::memory_order_relaxed) || buffer_->Queue();
-  });
-  buffer_.reset();
-  shared_.reset();
-  return queued;
+  return detail::ReleaseFrame(buffer_, shared_);
 }
 
 }  // namespace KdGenericDeviceAccess

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,47 @@ TEST_F(MultiCameraTest, CamerasGrabAtOnceFromSeveralThreadsWhileTheListIsRead) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ListedIds().size(), 2u);
   for (auto& thread : grabbers) thread.join();
   EXPECT_EQ(grabbed.load(), 2);
+  EXPECT_TRUE(log_->Lines().empty());
+}
+
+// Several threads take frames from one camera at once, and the frames they hold at the end go
+// back on their threads while the camera stops: no buffer goes to two threads, and none is
+// queued once the stop has begun (the producer would refuse a revoked buffer with a line).
+TEST_F(MultiCameraTest, ThreadsTakeFromOneCameraAndReleaseWhileItStops) {
+  auto camera = Open();
+  ASSERT_TRUE(camera);
+  constexpr int kThreads = 4;
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_TRUE(camera->StartAcquisition(8));
+    std::array<kda::CFrame, kThreads> held;
+    std::array<std::vector<std::uint64_t>, kThreads> ids;
+    std::atomic<int> holding{0};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> takers;
+    for (int t = 0; t < kThreads; ++t) {
+      takers.emplace_back([&, t] {
+        for (int i = 0; i < 10; ++i) {
+          const kda::CFrame frame = camera->GetFrame(2000);
+          if (!frame) ++failed;
+          if (frame) ids[t].push_back(frame->GetFrameID());
+        }
+        held[t] = camera->GetFrame(2000);
+        if (!held[t]) ++failed;
+        ++holding;
+        while (!stopping) std::this_thread::yield();
+        if (!held[t].Release()) ++failed;
+      });
+    }
+    while (holding < kThreads) std::this_thread::yield();
+    stopping = true;
+    EXPECT_TRUE(camera->StopAcquisition());
+    for (auto& thread : takers) thread.join();
+    EXPECT_EQ(failed.load(), 0) << round;
+    std::set<std::uint64_t> distinct;
+    for (const auto& taken : ids) distinct.insert(taken.begin(), taken.end());
+    EXPECT_EQ(distinct.size(), std::size_t{kThreads * 10}) << round;
+  }
   EXPECT_TRUE(log_->Lines().empty());
 }
 
