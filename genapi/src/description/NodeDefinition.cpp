@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "description/SourceText.h"
+
 namespace GenApi {
 namespace impl {
 
@@ -12,6 +14,20 @@ std::string_view LocalName(const char* qualifiedName) {
   for (; *end != '\0'; ++end)
     if (*end == ':') local = end + 1;
   return std::string_view(local, static_cast<std::size_t>(end - local));
+}
+
+std::size_t ElementBegin(pugi::xml_node xml) {
+  std::ptrdiff_t name = xml.offset_debug();
+  return name > 0 ? static_cast<std::size_t>(name - 1) : 0;
+}
+
+std::size_t ElementEnd(pugi::xml_node xml, std::size_t textSize) {
+  for (pugi::xml_node node = xml; node; node = node.parent())
+    if (pugi::xml_node next = node.next_sibling()) {
+      std::ptrdiff_t at = next.offset_debug();
+      if (at > 0) return static_cast<std::size_t>(at - 1);
+    }
+  return textSize;
 }
 
 std::string_view NodeDefinition::Text(std::string_view elementName) const {
@@ -28,8 +44,12 @@ bool NodeDefinition::Has(std::string_view elementName) const {
 
 std::string_view NodeDefinition::Attribute(std::string_view attributeName) const {
   for (pugi::xml_attribute attribute : xml.attributes())
-    if (LocalName(attribute.name()) == attributeName) return attribute.value();
+    if (LocalName(attribute.name()) == attributeName) return Keep(attribute.value());
   return {};
+}
+
+std::string_view NodeDefinition::Keep(std::string_view parsed) const {
+  return source ? source->Keep(parsed) : parsed;
 }
 
 }  // namespace impl

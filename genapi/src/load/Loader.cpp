@@ -91,9 +91,10 @@ const Kind kKinds[] = {
      }},
 };
 
-Builder FindBuilder(std::string_view kind) {
+// The table's entry, whose name (unlike the document's) outlives the load.
+const Kind* FindKind(std::string_view kind) {
   for (const Kind& entry : kKinds)
-    if (entry.name == kind) return entry.build;
+    if (entry.name == kind) return &entry;
   return nullptr;
 }
 }  // namespace
@@ -135,14 +136,14 @@ void Loader::FillDefinition(NodeDefinition& definition, std::string_view kind,
                             pugi::xml_node xml) const {
   definition.kind = kind;
   definition.xml = xml;
-  definition.name = Trim(xml.attribute("Name").value());
+  definition.name = source_.Keep(Trim(xml.attribute("Name").value()));
   definition.source = &source_;
   definition.elements.clear();
   definition.hasEmbeddedFormula = false;
   for (pugi::xml_node child = xml.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) {
       definition.elements.push_back(
-          Element{LocalName(child.name()), Trim(child.child_value()), child});
+          Element{LocalName(child.name()), source_.Keep(Trim(child.child_value())), child});
       if (definition.elements.back().name == "IntSwissKnife") definition.hasEmbeddedFormula = true;
     }
   if (definition.name.empty()) Fail(xml, std::string(kind) + " element without a Name");
@@ -163,10 +164,10 @@ void Loader::BuildElement(pugi::xml_node xml) {
   std::string_view kind = LocalName(xml.name());
   if (kind == "StructReg") return BuildStruct(xml);
   if (kind == "Enumeration") return BuildEnumeration(xml);
-  Builder build = FindBuilder(kind);
-  if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
-  FillDefinition(definition_, kind, xml);
-  Add(build(map_, definition_));
+  const Kind* entry = FindKind(kind);
+  if (!entry || kind == "StructEntry") return;  // not a node kind of ours: skipped
+  FillDefinition(definition_, entry->name, xml);
+  Add(entry->build(map_, definition_));
   if (definition_.hasEmbeddedFormula) BuildAddressFormulas(xml);
 }
 
@@ -185,8 +186,9 @@ void Loader::BuildStruct(pugi::xml_node xml) {
   std::vector<Element> shared;
   for (pugi::xml_node child : xml.children())
     if (child.type() == pugi::node_element && LocalName(child.name()) != "StructEntry")
-      shared.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
-  Builder build = FindBuilder("StructEntry");
+      shared.push_back(
+          Element{LocalName(child.name()), source_.Keep(Trim(child.child_value())), child});
+  Builder build = FindKind("StructEntry")->build;
   NodeDefinition definition;
   for (pugi::xml_node entry : xml.children()) {
     if (entry.type() != pugi::node_element || LocalName(entry.name()) != "StructEntry") continue;

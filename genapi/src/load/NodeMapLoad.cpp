@@ -19,13 +19,14 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_trim_pcdata
 
 void NodeMap::Load(std::string_view text) {
   source_ = std::make_unique<SourceText>(text);
-  pugi::xml_parse_result result = document_.load_buffer_inplace(source_->Data(), source_->Size(),
-                                                                kParseOptions, pugi::encoding_utf8);
+  pugi::xml_document document;
+  pugi::xml_parse_result result = document.load_buffer_inplace(source_->Data(), source_->Size(),
+                                                               kParseOptions, pugi::encoding_utf8);
   if (!result)
     throw GenICam::RuntimeException(std::string("Malformed description: ") + result.description() +
                                     " (line " + std::to_string(source_->LineOf(result.offset)) +
                                     ")");
-  pugi::xml_node root = document_.document_element();
+  pugi::xml_node root = document.document_element();
   if (LocalName(root.name()) != "RegisterDescription")
     throw GenICam::RuntimeException("Not a GenICam description: the root element is '" +
                                     std::string(root.name()) + "', not RegisterDescription (line " +
@@ -35,6 +36,9 @@ void NodeMap::Load(std::string_view text) {
   Linker::Link(*this, *source_);
   for (const auto& node : nodes_)
     if (node->GetPollingTime() > 0) polled_.push_back(node.get());
+  // The nodes' texts are the written ones or in the pool by now: the document can go.
+  document.reset();
+  source_->Restore();
 }
 
 }  // namespace impl

@@ -94,10 +94,15 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
     : map_(map),
       name_(definition.name),
       kind_(definition.kind),
-      xml_(definition.xml),
       offset_(definition.xml.offset_debug()) {
-  if (definition.xml.parent() && LocalName(definition.xml.parent().name()) == "StructReg")
-    outerXml_ = definition.xml.parent();
+  std::size_t textSize = definition.source ? definition.source->Size() : 0;
+  begin_ = static_cast<std::uint32_t>(ElementBegin(definition.xml));
+  end_ = static_cast<std::uint32_t>(ElementEnd(definition.xml, textSize));
+  pugi::xml_node parent = definition.xml.parent();
+  if (parent && LocalName(parent.name()) == "StructReg") {
+    outerBegin_ = static_cast<std::uint32_t>(ElementBegin(parent));
+    outerEnd_ = static_cast<std::uint32_t>(ElementEnd(parent, textSize));
+  }
   nameSpace_ = ParseNameSpace(definition.Attribute("NameSpace"), Custom);
   // Later elements win, as they do for every element read by name.
   for (const Element& element : definition.elements) {

@@ -204,15 +204,18 @@ class Node : public virtual INode {
  private:
   EAccessMode ComputeAccess();
   bool Flag(const NodeRef& ref);
+  struct ParsedElements;
+  void ParseElements(ParsedElements& parsed) const;
   void ThrowUndefinedInput();
 
   NodeMap& map_;
   std::string_view name_;
   std::string ownedName_;
   std::string_view kind_;
-  pugi::xml_node xml_;
-  pugi::xml_node outerXml_;  // the StructReg around a StructEntry
   std::ptrdiff_t offset_ = -1;
+  // Where the node's element lies in the kept text (see ElementEnd), and the StructReg's
+  // around a StructEntry (outerEnd_ 0 for the rest): properties are parsed from there.
+  std::uint32_t begin_ = 0, end_ = 0, outerBegin_ = 0, outerEnd_ = 0;
   ENameSpace nameSpace_ = Custom;
   std::string_view displayName_, description_, toolTip_, docuURL_, eventID_;
   EVisibility visibility_ = Beginner;

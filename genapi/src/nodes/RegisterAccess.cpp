@@ -32,7 +32,8 @@ void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccess
     } else if (name == "IntSwissKnife") {
       // A formula written inside the register adds to its address; the loader makes it a
       // node of its own under its name.
-      pAddresses_.push_back(NodeRef{Trim(element.xml.attribute("Name").value()), nullptr});
+      pAddresses_.push_back(
+          NodeRef{definition.Keep(Trim(element.xml.attribute("Name").value())), nullptr});
     } else if (name == "pIndex") {
       Index index;
       index.index.name = element.text;
@@ -44,7 +45,7 @@ void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccess
         index.offset.hasLiteral = true;
         index.offset.intLiteral = *value;
       } else if (pugi::xml_attribute pOffset = element.xml.attribute("pOffset")) {
-        index.offset.ref.name = Trim(pOffset.value());
+        index.offset.ref.name = definition.Keep(Trim(pOffset.value()));
       }
       indexes_.push_back(index);
     } else if (name == "Length") {
