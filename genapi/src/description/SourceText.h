@@ -33,12 +33,13 @@ class SourceText {
   // The description as written again; Keep and the caller's text are not needed after it.
   void Restore() noexcept;
 
+  // A copy of text in the pool, as long as the map lives.
+  std::string_view Intern(std::string_view text) const;
+
   // The text from an offset into Data() to another (clamped to the end), after Restore().
   std::string_view Written(std::size_t begin, std::size_t end) const noexcept;
 
  private:
-  std::string_view Intern(std::string_view text) const;
-
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   std::string_view original_;  // the caller's text, until Restore()

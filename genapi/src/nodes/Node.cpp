@@ -121,10 +121,10 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
         toolTip_ = text;
         break;
       case Common::DocuURL:
-        docuURL_ = text;
+        if (!text.empty() || rare_) MakeRare().docuURL = text;
         break;
       case Common::EventID:
-        eventID_ = text;
+        if (!text.empty() || rare_) MakeRare().eventID = text;
         break;
       case Common::Visibility:
         visibility_ = ParseVisibility(text, visibility_);
@@ -151,13 +151,13 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
         if (!text.empty()) isLocked_.name = text;
         break;
       case Common::pAlias:
-        if (!text.empty()) alias_.name = text;
+        if (!text.empty()) MakeRare().alias.name = text;
         break;
       case Common::pCastAlias:
-        if (!text.empty()) castAlias_.name = text;
+        if (!text.empty()) MakeRare().castAlias.name = text;
         break;
       case Common::pInvalidator:
-        if (!text.empty()) invalidators_.push_back(NodeRef{text, nullptr});
+        if (!text.empty()) MakeRare().invalidators.push_back(NodeRef{text, nullptr});
         break;
     }
   }
@@ -167,9 +167,21 @@ Node::~Node() {
   DestroyCallbacks();
 }
 
-void Node::SetName(std::string name) {
-  ownedName_ = std::move(name);
-  name_ = ownedName_;
+void Node::SetName(const std::string& name) {
+  name_ = map_.Source().Intern(name);
+}
+
+Node::Rare& Node::MakeRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
+gcstring Node::GetDocuURL() const {
+  return gcstring(rare_ ? std::string(rare_->docuURL) : std::string());
+}
+
+gcstring Node::GetEventID() const {
+  return gcstring(rare_ ? std::string(rare_->eventID) : std::string());
 }
 
 void Node::ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref) {
@@ -324,9 +336,10 @@ void Node::VisitRefs(const RefVisitor& visit) {
   visit(isImplemented_, RefRole::Value);
   visit(isAvailable_, RefRole::Value);
   visit(isLocked_, RefRole::Value);
-  for (NodeRef& ref : invalidators_) visit(ref, RefRole::Invalidator);
-  visit(alias_, RefRole::Alias);
-  visit(castAlias_, RefRole::Alias);
+  if (!rare_) return;
+  for (NodeRef& ref : rare_->invalidators) visit(ref, RefRole::Invalidator);
+  visit(rare_->alias, RefRole::Alias);
+  visit(rare_->castAlias, RefRole::Alias);
 }
 
 }  // namespace impl

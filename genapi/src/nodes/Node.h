@@ -51,8 +51,8 @@ class Node : public virtual INode {
   gcstring GetDisplayName() const override;
   gcstring GetDescription() const override { return gcstring(std::string(description_)); }
   gcstring GetToolTip() const override;
-  gcstring GetDocuURL() const override { return gcstring(std::string(docuURL_)); }
-  gcstring GetEventID() const override { return gcstring(std::string(eventID_)); }
+  gcstring GetDocuURL() const override;
+  gcstring GetEventID() const override;
   gcstring GetDeviceName() const override;
   bool IsDeprecated() const override { return deprecated_; }
   bool IsStreamable() const override { return streamable_; }
@@ -65,8 +65,8 @@ class Node : public virtual INode {
   void InvalidateNode() override;
   void GetParents(NodeList_t& Parents) const override;
   void GetChildren(NodeList_t& Children) const override;
-  INode* GetAlias() const override { return alias_.node; }
-  INode* GetCastAlias() const override { return castAlias_.node; }
+  INode* GetAlias() const override { return rare_ ? rare_->alias.node : nullptr; }
+  INode* GetCastAlias() const override { return rare_ ? rare_->castAlias.node : nullptr; }
   INodeMap* GetNodeMap() const override;
   void GetPropertyNames(gcstring_vector& PropertyNames) const override;
   bool GetProperty(const gcstring& PropertyName, gcstring& ValueStr,
@@ -190,7 +190,7 @@ class Node : public virtual INode {
   virtual EAccessMode OwnAccessMode() = 0;
   // Kinds whose access mode follows nodes they have no value edge to recompute it each time.
   bool cachesAccess_ = true;
-  void SetName(std::string name);
+  void SetName(const std::string& name);  // kept in the map's text pool
   // Reads a reference element into ref (the last one given).
   static void ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref);
   static std::vector<NodeRef> ReadRefs(const NodeDefinition& definition, std::string_view element);
@@ -210,14 +210,13 @@ class Node : public virtual INode {
 
   NodeMap& map_;
   std::string_view name_;
-  std::string ownedName_;
   std::string_view kind_;
   std::ptrdiff_t offset_ = -1;
   // Where the node's element lies in the kept text (see ElementEnd), and the StructReg's
   // around a StructEntry (outerEnd_ 0 for the rest): properties are parsed from there.
   std::uint32_t begin_ = 0, end_ = 0, outerBegin_ = 0, outerEnd_ = 0;
   ENameSpace nameSpace_ = Custom;
-  std::string_view displayName_, description_, toolTip_, docuURL_, eventID_;
+  std::string_view displayName_, description_, toolTip_;
   EVisibility visibility_ = Beginner;
   EVisibility imposedVisibility_ = Invisible;
   bool hasImposedVisibility_ = false;
@@ -227,8 +226,14 @@ class Node : public virtual INode {
   bool streamable_ = false;
   std::int64_t pollingTime_ = -1;
   NodeRef isImplemented_, isAvailable_, isLocked_;
-  std::vector<NodeRef> invalidators_;
-  NodeRef alias_, castAlias_;
+  // What few nodes have, apart so that the rest do not carry it.
+  struct Rare {
+    std::string_view docuURL, eventID;
+    std::vector<NodeRef> invalidators;
+    NodeRef alias, castAlias;
+  };
+  std::unique_ptr<Rare> rare_;
+  Rare& MakeRare();
 
   NodeSpan children_, parents_, valueChildren_, dependents_;
   bool volatile_ = false;
