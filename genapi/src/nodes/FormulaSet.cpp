@@ -58,12 +58,12 @@ const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry)
   if (!entry.defined_) {
     compiled.error = "has no " + std::string(entry.element_);
   } else if (!entry.element_.empty()) {
-    compiled = owner.Map().Formulas().Get(std::string(entry.text_), names_, integer_,
-                                          std::string(entry.element_));
+    compiled =
+        owner.Map().Formulas().Get(entry.text_, names_, integer_, std::string(entry.element_));
   } else {
     const std::string& name = names_[entry.expression_];
-    compiled = owner.Map().Formulas().Get(std::string(entry.text_), names_, integer_,
-                                          "expression " + QuoteText(name));
+    compiled =
+        owner.Map().Formulas().Get(entry.text_, names_, integer_, "expression " + QuoteText(name));
     // Expressions are evaluated in order; one may use only those before it.
     if (compiled.error.empty())
       for (std::uint32_t used : compiled.formula.ReferencedVariables())
@@ -75,7 +75,7 @@ const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry)
   return compiled;
 }
 
-const FormulaSet::Compiled& FormulaCache::Get(const std::string& text,
+const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
                                               const std::vector<std::string>& names,
                                               bool integerArithmetic, const std::string& what) {
   key_.assign(integerArithmetic ? "i" : "f");
@@ -90,7 +90,7 @@ const FormulaSet::Compiled& FormulaCache::Get(const std::string& text,
   FormulaSet::Compiled compiled;
   compiled.present = true;
   try {
-    compiled.formula = formula::Formula::Compile(text, names, integerArithmetic);
+    compiled.formula = formula::Formula::Compile(std::string(text), names, integerArithmetic);
   } catch (const formula::FormulaError& error) {
     compiled.error = what + " " + QuoteText(text) + " does not compile: " + error.what();
   }
