@@ -1,19 +1,22 @@
 #include "description/NodeDefinition.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "description/SourceText.h"
 
 namespace GenApi {
 namespace impl {
 
-// One pass for the last colon and the end: names are short, and every element's is asked.
+// Every element's name is asked: the library's string scans beat a loop over characters,
+// and names seldom have a prefix at all.
 std::string_view LocalName(const char* qualifiedName) {
-  const char* local = qualifiedName;
-  const char* end = qualifiedName;
-  for (; *end != '\0'; ++end)
-    if (*end == ':') local = end + 1;
-  return std::string_view(local, static_cast<std::size_t>(end - local));
+  std::size_t size = std::strlen(qualifiedName);
+  if (std::memchr(qualifiedName, ':', size) == nullptr)
+    return std::string_view(qualifiedName, size);
+  std::size_t local = size;
+  while (qualifiedName[local - 1] != ':') --local;
+  return std::string_view(qualifiedName + local, size - local);
 }
 
 std::size_t ElementBegin(pugi::xml_node xml) {
@@ -30,21 +33,9 @@ std::size_t ElementEnd(pugi::xml_node xml, std::size_t textSize) {
   return textSize;
 }
 
-std::string_view NodeDefinition::Text(std::string_view elementName) const {
+std::string_view NodeDefinition::FindText(std::string_view elementName) const {
   for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-    if (it->name == elementName) return it->text;
-  return {};
-}
-
-bool NodeDefinition::Has(std::string_view elementName) const {
-  for (const Element& element : elements)
-    if (element.name == elementName) return true;
-  return false;
-}
-
-std::string_view NodeDefinition::Attribute(std::string_view attributeName) const {
-  for (pugi::xml_attribute attribute : xml.attributes())
-    if (LocalName(attribute.name()) == attributeName) return Keep(attribute.value());
+    if (it->name == elementName) return it->text.data() ? it->text : std::string_view("", 0);
   return {};
 }
 

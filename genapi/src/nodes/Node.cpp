@@ -103,7 +103,7 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
     outerBegin_ = static_cast<std::uint32_t>(ElementBegin(parent));
     outerEnd_ = static_cast<std::uint32_t>(ElementEnd(parent, textSize));
   }
-  nameSpace_ = ParseNameSpace(definition.Attribute("NameSpace"), Custom);
+  nameSpace_ = ParseNameSpace(definition.nameSpace, Custom);
   // Later elements win, as they do for every element read by name.
   for (const Element& element : definition.elements) {
     if (element.name.empty()) continue;
