@@ -35,7 +35,7 @@ void NodeMap::Load(std::string_view text) {
   loader.Build(root);
   Linker::Link(*this, *source_);
   for (const auto& node : nodes_)
-    if (node->GetPollingTime() > 0) polled_.push_back(node.get());
+    if (node->GetPollingTime() > 0) polled_.push_back(Polled{node.get(), 0});
   // The nodes' texts are the written ones or in the pool by now: the document can go.
   document.reset();
   source_->Restore();

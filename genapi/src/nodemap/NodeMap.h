@@ -69,7 +69,11 @@ class NodeMap final : public INodeMap {
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string_view, Node*> byName_;
   std::vector<Node*> edges_;
-  std::vector<Node*> polled_;
+  struct Polled {
+    Node* node;
+    std::int64_t elapsed;  // since it was last invalidated
+  };
+  std::vector<Polled> polled_;
   std::unique_ptr<FormulaCache> formulas_;
 
   mutable CLock lock_;

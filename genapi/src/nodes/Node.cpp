@@ -96,7 +96,6 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
       kind_(definition.kind),
       offset_(definition.xml.offset_debug()) {
   std::size_t textSize = definition.source ? definition.source->Size() : 0;
-  begin_ = static_cast<std::uint32_t>(ElementBegin(definition.xml));
   end_ = static_cast<std::uint32_t>(ElementEnd(definition.xml, textSize));
   pugi::xml_node parent = definition.xml.parent();
   if (parent && LocalName(parent.name()) == "StructReg") {
@@ -276,7 +275,7 @@ gcstring Node::GetDeviceName() const {
 
 bool Node::IsFeature() const {
   if (name_ == "Root") return true;
-  return std::any_of(parents_.begin(), parents_.end(), [](const Node* parent) {
+  return std::any_of(Parents().begin(), Parents().end(), [](const Node* parent) {
     return parent->GetPrincipalInterfaceType() == intfICategory;
   });
 }
@@ -297,11 +296,13 @@ void Node::InvalidateNode() {
 }
 
 void Node::GetParents(NodeList_t& Parents) const {
-  Parents.assign(parents_.begin(), parents_.end());
+  NodeSpan parents = this->Parents();
+  Parents.assign(parents.begin(), parents.end());
 }
 
 void Node::GetChildren(NodeList_t& Children) const {
-  Children.assign(children_.begin(), children_.end());
+  NodeSpan children = this->Children();
+  Children.assign(children.begin(), children.end());
 }
 
 std::int64_t Node::EvalInt(bool) {

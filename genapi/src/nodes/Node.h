@@ -140,16 +140,18 @@ class Node : public virtual INode {
   };
   virtual void VisitRefs(const RefVisitor& visit);
   virtual void Linked() {}  // all references resolved; edges known
-  NodeSpan Children() const noexcept { return children_; }
-  NodeSpan Parents() const noexcept { return parents_; }
-  NodeSpan ValueChildren() const noexcept { return valueChildren_; }
-  NodeSpan Dependents() const noexcept { return dependents_; }
-  void SetEdges(NodeSpan children, NodeSpan parents, NodeSpan valueChildren,
-                NodeSpan dependents) noexcept {
-    children_ = children;
-    parents_ = parents;
-    valueChildren_ = valueChildren;
-    dependents_ = dependents;
+  // The four runs lie one after another in the map's edge array.
+  NodeSpan Children() const noexcept { return Run(0); }
+  NodeSpan Parents() const noexcept { return Run(1); }
+  NodeSpan ValueChildren() const noexcept { return Run(2); }
+  NodeSpan Dependents() const noexcept { return Run(3); }
+  void SetEdges(Node* const* first, std::uint32_t children, std::uint32_t parents,
+                std::uint32_t valueChildren, std::uint32_t dependents) noexcept {
+    edges_ = first;
+    runEnds_[0] = children;
+    runEnds_[1] = runEnds_[0] + parents;
+    runEnds_[2] = runEnds_[1] + valueChildren;
+    runEnds_[3] = runEnds_[2] + dependents;
   }
   // A node whose value or access mode may change without the engine knowing (a NoCache
   // register, or anything computed from one) is never served from a cache.
@@ -165,16 +167,15 @@ class Node : public virtual INode {
 
   // Invalidation: forget cached register bytes and the cached access mode.
   virtual void DropCaches() { accessValid_ = false; }
-  bool HasCallbacks() const noexcept { return !callbacks_.empty(); }
-  std::vector<std::shared_ptr<CNodeCallback>>& Callbacks() { return callbacks_; }
+  bool HasCallbacks() const noexcept { return callbacks_ && !callbacks_->empty(); }
+  using CallbackList = std::vector<std::shared_ptr<CNodeCallback>>;
+  CallbackList& Callbacks();
   void DestroyCallbacks();
 
   // Bookkeeping of the node map's graph walks and callback queue.
   std::uint32_t index = 0;  // position in the map's node list
-  std::uint32_t linkMarks[4] = {};
   std::uint32_t mark = 0;
   bool pending = false;
-  std::int64_t pollElapsed = 0;
 
   // Raise GenICam exceptions whose text names this node.
   [[noreturn]] void ThrowAccess(const std::string& what) const;
@@ -212,9 +213,10 @@ class Node : public virtual INode {
   std::string_view name_;
   std::string_view kind_;
   std::ptrdiff_t offset_ = -1;
-  // Where the node's element lies in the kept text (see ElementEnd), and the StructReg's
-  // around a StructEntry (outerEnd_ 0 for the rest): properties are parsed from there.
-  std::uint32_t begin_ = 0, end_ = 0, outerBegin_ = 0, outerEnd_ = 0;
+  // Where the node's element ends in the kept text (see ElementEnd; it starts before its name
+  // at offset_), and where the StructReg around a StructEntry lies (outerEnd_ 0 for the
+  // rest): properties are parsed from there.
+  std::uint32_t end_ = 0, outerBegin_ = 0, outerEnd_ = 0;
   ENameSpace nameSpace_ = Custom;
   std::string_view displayName_, description_, toolTip_;
   EVisibility visibility_ = Beginner;
@@ -235,11 +237,16 @@ class Node : public virtual INode {
   std::unique_ptr<Rare> rare_;
   Rare& MakeRare();
 
-  NodeSpan children_, parents_, valueChildren_, dependents_;
+  NodeSpan Run(int k) const noexcept {
+    std::uint32_t begin = k == 0 ? 0 : runEnds_[k - 1];
+    return NodeSpan(edges_ + begin, runEnds_[k] - begin);
+  }
+  Node* const* edges_ = nullptr;
+  std::uint32_t runEnds_[4] = {};
   bool volatile_ = false;
   EAccessMode cachedAccess_ = NI;
   bool accessValid_ = false;
-  std::vector<std::shared_ptr<CNodeCallback>> callbacks_;
+  std::unique_ptr<CallbackList> callbacks_;  // few nodes have any
 
  protected:
   ECachingMode cachingMode_ = NoCache;

@@ -72,7 +72,8 @@ struct Node::ParsedElements {
 
 void Node::ParseElements(ParsedElements& parsed) const {
   const SourceText& source = map_.Source();
-  parsed.xml = ParseElement(parsed.own, source.Written(begin_, end_));
+  parsed.xml =
+      ParseElement(parsed.own, source.Written(static_cast<std::size_t>(offset_ - 1), end_));
   if (outerEnd_ != 0)
     parsed.outerXml = ParseElement(parsed.outer, source.Written(outerBegin_, outerEnd_));
 }
