@@ -51,6 +51,12 @@ class NodeDefinition {
   // A view of another text of the parsed document (an attribute's) that outlives it.
   std::string_view Keep(std::string_view parsed) const;
 
+  std::size_t Count(std::string_view elementName) const {
+    std::size_t count = 0;
+    ForEach(elementName, [&](const Element&) { ++count; });
+    return count;
+  }
+
   template <class Function>
   void ForEach(std::string_view elementName, Function&& function) const {
     if (!MayHave(elementName)) return;

@@ -13,6 +13,14 @@ namespace impl {
 void FormulaSet::Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic,
                       const std::vector<std::string>& extraNames) {
   integer_ = integerArithmetic;
+  // Kept for the map's lifetime: sized once, with no spare room.
+  std::size_t variables = definition.Count("pVariable");
+  std::size_t constants = definition.Count("Constant");
+  std::size_t expressions = definition.Count("Expression");
+  names_.reserve(variables + constants + expressions + extraNames.size());
+  variables_.reserve(variables);
+  constants_.reserve(constants);
+  expressions_.reserve(expressions);
   definition.ForEach("pVariable", [&](const Element& element) {
     names_.emplace_back(Trim(element.xml.attribute("Name").value()));
     variables_.push_back(NodeRef{element.text, nullptr});

@@ -156,7 +156,11 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
         if (!text.empty()) MakeRare().castAlias.name = text;
         break;
       case Common::pInvalidator:
-        if (!text.empty()) MakeRare().invalidators.push_back(NodeRef{text, nullptr});
+        if (!text.empty()) {
+          std::vector<NodeRef>& invalidators = MakeRare().invalidators;
+          if (invalidators.empty()) invalidators.reserve(definition.Count("pInvalidator"));
+          invalidators.push_back(NodeRef{text, nullptr});
+        }
         break;
     }
   }
@@ -191,6 +195,7 @@ void Node::ReadRef(const NodeDefinition& definition, std::string_view element, N
 
 std::vector<NodeRef> Node::ReadRefs(const NodeDefinition& definition, std::string_view element) {
   std::vector<NodeRef> refs;
+  refs.reserve(definition.Count(element));  // kept for the map's lifetime: no spare room
   definition.ForEach(element, [&](const Element& e) {
     if (!e.text.empty()) refs.push_back(NodeRef{e.text, nullptr});
   });
