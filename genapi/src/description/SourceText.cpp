@@ -72,19 +72,23 @@ void SourceText::Restore() noexcept {
   restored_ = true;
 }
 
-std::string_view SourceText::Intern(std::string_view text) const {
+std::string_view SourceText::Intern(std::initializer_list<std::string_view> parts) const {
   constexpr std::size_t kBlock = 4096;
-  if (text.size() > poolLeft_) {
-    std::size_t size = std::max(kBlock, text.size());
-    pool_.emplace_back(new char[size]);
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  if (size > poolLeft_) {
+    std::size_t block = std::max(kBlock, size);
+    pool_.emplace_back(new char[block]);
     poolNext_ = pool_.back().get();
-    poolLeft_ = size;
+    poolLeft_ = block;
   }
   char* at = poolNext_;
-  std::memcpy(at, text.data(), text.size());
-  poolNext_ += text.size();
-  poolLeft_ -= text.size();
-  return std::string_view(at, text.size());
+  for (std::string_view part : parts) {
+    std::memcpy(poolNext_, part.data(), part.size());
+    poolNext_ += part.size();
+  }
+  poolLeft_ -= size;
+  return std::string_view(at, size);
 }
 
 std::string_view SourceText::Written(std::size_t begin, std::size_t end) const noexcept {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ class SourceText {
   // The description as written again; Keep and the caller's text are not needed after it.
   void Restore() noexcept;
 
-  // A copy of text in the pool, as long as the map lives.
-  std::string_view Intern(std::string_view text) const;
+  // A copy of text (of its parts in turn) in the pool, as long as the map lives.
+  std::string_view Intern(std::string_view text) const { return Intern({text}); }
+  std::string_view Intern(std::initializer_list<std::string_view> parts) const;
 
   // The text from an offset into Data() to another (clamped to the end), after Restore().
   std::string_view Written(std::size_t begin, std::size_t end) const noexcept;

@@ -170,8 +170,8 @@ Node::~Node() {
   DestroyCallbacks();
 }
 
-void Node::SetName(const std::string& name) {
-  name_ = map_.Source().Intern(name);
+void Node::SetName(std::initializer_list<std::string_view> parts) {
+  name_ = map_.Source().Intern(parts);
 }
 
 Node::Rare& Node::MakeRare() {

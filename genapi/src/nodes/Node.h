@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -191,7 +192,8 @@ class Node : public virtual INode {
   virtual EAccessMode OwnAccessMode() = 0;
   // Kinds whose access mode follows nodes they have no value edge to recompute it each time.
   bool cachesAccess_ = true;
-  void SetName(const std::string& name);  // kept in the map's text pool
+  // Kept in the map's text pool, made of its parts in turn.
+  void SetName(std::initializer_list<std::string_view> parts);
   // Reads a reference element into ref (the last one given).
   static void ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref);
   static std::vector<NodeRef> ReadRefs(const NodeDefinition& definition, std::string_view element);
