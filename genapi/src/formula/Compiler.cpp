@@ -90,7 +90,7 @@ class Nesting {
 
 class Compiler {
  public:
-  Compiler(const std::string& text, const std::vector<std::string>& names, bool integerMode)
+  Compiler(std::string_view text, const std::vector<std::string>& names, bool integerMode)
       : text_(text), names_(names), variables_(names), integerMode_(integerMode), lexer_(text) {
     // About one instruction per two characters: growing the code as it is emitted would
     // reallocate it several times for every formula.
@@ -107,7 +107,7 @@ class Compiler {
       throw FormulaError("unexpected " + Describe(rest) + " after a complete expression",
                          rest.position);
     RemoveNops();
-    program_.text = text_;
+    program_.text = std::string(text_);
     program_.resultIsFloat = result == Kind::Float;
     program_.maxStack = maxStack_;
     std::vector<std::uint32_t>& referenced = program_.referenced;
@@ -429,7 +429,7 @@ class Compiler {
     }
   }
 
-  const std::string& text_;
+  std::string_view text_;
   const std::vector<std::string>& names_;
   const VariableTable variables_;
   const bool integerMode_;
@@ -442,7 +442,7 @@ class Compiler {
 
 }  // namespace
 
-Program CompileProgram(const std::string& text, const std::vector<std::string>& variableNames,
+Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
                        bool integerArithmetic) {
   return Compiler(text, variableNames, integerArithmetic).Run();
 }

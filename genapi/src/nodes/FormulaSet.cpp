@@ -98,7 +98,7 @@ const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
   FormulaSet::Compiled compiled;
   compiled.present = true;
   try {
-    compiled.formula = formula::Formula::Compile(std::string(text), names, integerArithmetic);
+    compiled.formula = formula::Formula::Compile(text, names, integerArithmetic);
   } catch (const formula::FormulaError& error) {
     compiled.error = what + " " + QuoteText(text) + " does not compile: " + error.what();
   }
