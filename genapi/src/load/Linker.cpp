@@ -222,7 +222,10 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
       graph.edges[node->index].insert(graph.edges[node->index].begin(),
                                       node->ValueChildren().begin(), node->ValueChildren().end());
   CheckGraph(map, graph, source);
-  for (const auto& node : nodes) node->Linked();
+  for (const auto& node : nodes) {
+    node->DropInvalidators();
+    node->Linked();
+  }
 }
 
 }  // namespace impl

@@ -179,6 +179,13 @@ Node::Rare& Node::MakeRare() {
   return *rare_;
 }
 
+void Node::DropInvalidators() {
+  if (!rare_) return;
+  rare_->invalidators = std::vector<NodeRef>();
+  if (rare_->docuURL.empty() && rare_->eventID.empty() && !rare_->alias && !rare_->castAlias)
+    rare_.reset();
+}
+
 gcstring Node::GetDocuURL() const {
   return gcstring(rare_ ? std::string(rare_->docuURL) : std::string());
 }

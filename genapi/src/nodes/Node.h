@@ -141,6 +141,9 @@ class Node : public virtual INode {
   };
   virtual void VisitRefs(const RefVisitor& visit);
   virtual void Linked() {}  // all references resolved; edges known
+  // Invalidators serve only to make the dependents edges: once those are built, their
+  // names go (for most nodes with any, with the rest of what few nodes have).
+  void DropInvalidators();
   // The four runs lie one after another in the map's edge array.
   NodeSpan Children() const noexcept { return Run(0); }
   NodeSpan Parents() const noexcept { return Run(1); }
