@@ -14,7 +14,8 @@ namespace GenApi {
 namespace impl {
 
 namespace {
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_trim_pcdata;
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_trim_pcdata | pugi::parse_embed_pcdata;
 }  // namespace
 
 void NodeMap::Load(std::string_view text) {
