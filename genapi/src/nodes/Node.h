@@ -173,7 +173,7 @@ class Node : public virtual INode {
   virtual void DropCaches() { accessValid_ = false; }
   bool HasCallbacks() const noexcept { return callbacks_ && !callbacks_->empty(); }
   using CallbackList = std::vector<std::shared_ptr<CNodeCallback>>;
-  CallbackList& Callbacks();
+  CallbackList& Callbacks() { return callbacks_ ? *callbacks_ : MakeCallbacks(); }
   void DestroyCallbacks();
 
   // Bookkeeping of the node map's graph walks and callback queue.
@@ -241,6 +241,7 @@ class Node : public virtual INode {
   };
   std::unique_ptr<Rare> rare_;
   Rare& MakeRare();
+  CallbackList& MakeCallbacks();
 
   NodeSpan Run(int k) const noexcept {
     std::uint32_t begin = k == 0 ? 0 : runEnds_[k - 1];

@@ -37,8 +37,8 @@ bool Node::DeregisterCallback(CallbackHandleType hCallback) {
   return true;
 }
 
-Node::CallbackList& Node::Callbacks() {
-  if (!callbacks_) callbacks_ = std::make_unique<CallbackList>();
+Node::CallbackList& Node::MakeCallbacks() {
+  callbacks_ = std::make_unique<CallbackList>();
   return *callbacks_;
 }
 
