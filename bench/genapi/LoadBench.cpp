@@ -46,9 +46,10 @@ void LoadOurs(const GenICam::gcstring& text) {
 // of this text costs before a single node is built.
 void ParseOnly(const GenICam::gcstring& text) {
   pugi::xml_document document;
-  benchmark::DoNotOptimize(document.load_buffer(text.c_str(), text.size(),
-                                                pugi::parse_default | pugi::parse_trim_pcdata,
-                                                pugi::encoding_utf8));
+  benchmark::DoNotOptimize(
+      document.load_buffer(text.c_str(), text.size(),
+                           pugi::parse_default | pugi::parse_trim_pcdata | pugi::parse_embed_pcdata,
+                           pugi::encoding_utf8));
 }
 
 #ifdef GENAPI_BENCH_PEER

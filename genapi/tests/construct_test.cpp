@@ -165,6 +165,73 @@ TEST(Constructs, PropertiesAsWritten) {
   EXPECT_EQ(CIntegerPtr(node)->GetRepresentation(), HexNumber);
 }
 
+// The map keeps no parsed document: texts and properties come from its own copy of the
+// description as written, so they must survive the caller's text, entities the parser
+// decoded, CRLF line ends, a banner before the XML, and elements whose end is only followed
+// by their parents' closing tags.
+TEST(Constructs, TextsAndPropertiesOutliveTheParse) {
+  CNodeMapRef map;
+  {
+    std::string text =
+        "Camera-7 (10.0.0.1)\r\n<?xml version=\"1.0\"?>\r\n"
+        "<RegisterDescription ModelName=\"T\" VendorName=\"T\" StandardNameSpace=\"None\" "
+        "SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" SchemaSubMinorVersion=\"0\">\r\n"
+        "<Group Comment=\"g\">\r\n"
+        "<Integer Name=\"Plain\"><ToolTip>Left\r\nright</ToolTip><Value>3</Value></Integer>\r\n"
+        "<IntSwissKnife Name=\"Knife\"><ToolTip>A &amp; B &lt; C</ToolTip>\r\n"
+        "  <pVariable Name=\"P\">Plain</pVariable><Formula>P &gt; 2 ? 10 : 20</Formula>"
+        "</IntSwissKnife>\r\n</Group>\r\n"
+        "<StructReg Comment=\"s\"><Address>0x10</Address><Length>4</Length>"
+        "<AccessMode>RO</AccessMode><pPort>Device</pPort>"
+        "<StructEntry Name=\"Low\"><Bit>0</Bit></StructEntry>"
+        "<StructEntry Name=\"High\"><Bit>31</Bit></StructEntry></StructReg>\r\n"
+        "<Port Name=\"Device\"/>\r\n"
+        "<Integer Name=\"Last\" NameSpace=\"Standard\"><Value>1</Value>"
+        "<Description>x&#x3E;y</Description></Integer></RegisterDescription>";
+    map._LoadXMLFromString(text);
+    text.assign(text.size(), '#');
+  }
+  INode* knife = map._GetNode("Knife");
+  ASSERT_NE(knife, nullptr);
+  EXPECT_EQ(knife->GetToolTip(), "A & B < C");
+  EXPECT_EQ(CIntegerPtr(knife)->GetValue(), 10);
+  EXPECT_EQ(map._GetNode("Plain")->GetToolTip(), "Left\nright");
+  EXPECT_EQ(map._GetNode("Last")->GetDescription(), "x>y");
+
+  struct Case {
+    const char* node;
+    const char* property;
+    bool found;
+    const char* value;
+    const char* attributes;
+  };
+  const Case cases[] = {
+      {"Knife", "Formula", true, "P > 2 ? 10 : 20", ""},
+      {"Knife", "pVariable", true, "Plain", "Name=P"},
+      {"Knife", "ToolTip", true, "A & B < C", ""},
+      {"Plain", "ToolTip", true, "Left\nright", ""},
+      {"High", "Bit", true, "31", ""},
+      {"High", "Address", true, "0x10", ""},  // the StructReg's
+      {"Low", "Value", false, "", ""},
+      {"Last", "Description", true, "x>y", ""},
+      {"Last", "NameSpace", true, "Standard", ""},
+      {"Device", "Name", true, "Device", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " " + c.property);
+    gcstring value, attributes;
+    INode* node = map._GetNode(c.node);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetProperty(c.property, value, attributes), c.found);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(attributes, c.attributes);
+  }
+  gcstring_vector names;
+  map._GetNode("High")->GetPropertyNames(names);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+            (std::vector<std::string>{"Name", "Bit", "Address", "Length", "AccessMode", "pPort"}));
+}
+
 TEST(Constructs, FloatDisplay) {
   Loaded map("floats.xml", {});
   CFloatPtr value = map.Node("FloatLiteral");

@@ -44,9 +44,57 @@ SourceText::SourceText(std::string_view original) {
 
 std::uint32_t SourceText::LineOf(std::ptrdiff_t offset) const noexcept {
   if (offset < 0) return 0;
+  if (restored_) {
+    const char* text = buffer_.get();
+    std::size_t end = std::min(static_cast<std::size_t>(offset), size_);
+    return 1 + skippedLines_ + static_cast<std::uint32_t>(std::count(text, text + end, '\n'));
+  }
   std::size_t end = std::min(skipped_ + static_cast<std::size_t>(offset), original_.size());
   return 1 +
          static_cast<std::uint32_t>(std::count(original_.begin(), original_.begin() + end, '\n'));
+}
+
+std::string_view SourceText::Keep(std::string_view parsed) const {
+  if (parsed.empty() || restored_) return parsed;
+  const char* base = buffer_.get();
+  if (parsed.data() < base || parsed.data() + parsed.size() > base + size_) return parsed;
+  const char* written = original_.data() + skipped_ + (parsed.data() - base);
+  if (std::memcmp(written, parsed.data(), parsed.size()) == 0) return parsed;
+  return Intern(parsed);
+}
+
+void SourceText::Restore() noexcept {
+  if (restored_) return;
+  std::memcpy(buffer_.get(), original_.data() + skipped_, size_);
+  skippedLines_ =
+      static_cast<std::uint32_t>(std::count(original_.begin(), original_.begin() + skipped_, '\n'));
+  original_ = {};
+  restored_ = true;
+}
+
+std::string_view SourceText::Intern(std::initializer_list<std::string_view> parts) const {
+  constexpr std::size_t kBlock = 4096;
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  if (size > poolLeft_) {
+    std::size_t block = std::max(kBlock, size);
+    pool_.emplace_back(new char[block]);
+    poolNext_ = pool_.back().get();
+    poolLeft_ = block;
+  }
+  char* at = poolNext_;
+  for (std::string_view part : parts) {
+    std::memcpy(poolNext_, part.data(), part.size());
+    poolNext_ += part.size();
+  }
+  poolLeft_ -= size;
+  return std::string_view(at, size);
+}
+
+std::string_view SourceText::Written(std::size_t begin, std::size_t end) const noexcept {
+  begin = std::min(begin, size_);
+  end = std::min(std::max(end, begin), size_);
+  return std::string_view(buffer_.get() + begin, end - begin);
 }
 
 }  // namespace impl

@@ -90,13 +90,12 @@ class Nesting {
 
 class Compiler {
  public:
-  Compiler(const std::string& text, const std::vector<std::string>& names, bool integerMode)
-      : text_(text),
-        names_(names),
-        variables_(names),
-        integerMode_(integerMode),
-        lexer_(text),
-        seen_(names.size(), false) {}
+  Compiler(std::string_view text, const std::vector<std::string>& names, bool integerMode)
+      : text_(text), names_(names), variables_(names), integerMode_(integerMode), lexer_(text) {
+    // About one instruction per two characters: growing the code as it is emitted would
+    // reallocate it several times for every formula.
+    program_.code.reserve(text.size() / 2 + 8);
+  }
 
   Program Run() {
     if (lexer_.Peek().kind == TokenKind::End) throw FormulaError("empty formula", 0);
@@ -108,11 +107,15 @@ class Compiler {
       throw FormulaError("unexpected " + Describe(rest) + " after a complete expression",
                          rest.position);
     RemoveNops();
-    program_.text = text_;
+    program_.text = std::string(text_);
     program_.resultIsFloat = result == Kind::Float;
     program_.maxStack = maxStack_;
-    for (std::size_t k = 0; k < seen_.size(); ++k)
-      if (seen_[k]) program_.referenced.push_back(static_cast<std::uint32_t>(k));
+    std::vector<std::uint32_t>& referenced = program_.referenced;
+    referenced.reserve(names_.size());
+    for (const Instruction& in : program_.code)
+      if (in.op == Op::LoadInt || in.op == Op::LoadFloat) referenced.push_back(in.operand.index);
+    std::sort(referenced.begin(), referenced.end());
+    referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
     return std::move(program_);
   }
 
@@ -286,7 +289,6 @@ class Compiler {
         variables_.Find(std::string_view(text_).substr(token.position), word);
     if (variable != VariableTable::kNone) {
       lexer_.Restart(token.position + names_[variable].size());
-      seen_[variable] = true;
       Instruction& in =
           program_.code[Emit(integerMode_ ? Op::LoadInt : Op::LoadFloat, token.position, 1)];
       in.operand.index = variable;
@@ -427,13 +429,12 @@ class Compiler {
     }
   }
 
-  const std::string& text_;
+  std::string_view text_;
   const std::vector<std::string>& names_;
   const VariableTable variables_;
   const bool integerMode_;
   Lexer lexer_;
   Program program_;
-  std::vector<bool> seen_;
   int nesting_ = 0;
   int stack_ = 0;
   std::size_t maxStack_ = 0;
@@ -441,7 +442,7 @@ class Compiler {
 
 }  // namespace
 
-Program CompileProgram(const std::string& text, const std::vector<std::string>& variableNames,
+Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
                        bool integerArithmetic) {
   return Compiler(text, variableNames, integerArithmetic).Run();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/Program.h"
@@ -16,7 +17,7 @@ namespace detail {
 constexpr int kMaxNesting = 256;
 
 // Throws FormulaError.
-Program CompileProgram(const std::string& text, const std::vector<std::string>& variableNames,
+Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
                        bool integerArithmetic);
 
 }  // namespace detail

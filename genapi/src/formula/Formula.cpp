@@ -33,8 +33,8 @@ Formula::Formula() = default;
 
 Formula::Formula(std::shared_ptr<const detail::Program> program) : program_(std::move(program)) {}
 
-Formula Formula::Compile(const std::string& expression,
-                         const std::vector<std::string>& variableNames, bool integerArithmetic) {
+Formula Formula::Compile(std::string_view expression, const std::vector<std::string>& variableNames,
+                         bool integerArithmetic) {
   return Formula(std::make_shared<const detail::Program>(
       detail::CompileProgram(expression, variableNames, integerArithmetic)));
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GenApi {
@@ -59,8 +60,8 @@ class Formula {
   // expression refers to value k. integerArithmetic: int64 operations, integer division
   // truncating toward zero; otherwise all arithmetic is double.
   // Throws FormulaError on a syntax error or an unknown name.
-  static Formula Compile(const std::string& expression,
-                         const std::vector<std::string>& variableNames, bool integerArithmetic);
+  static Formula Compile(std::string_view expression, const std::vector<std::string>& variableNames,
+                         bool integerArithmetic);
 
   // values points at variableNames.size() values. Thread-safe (const, no shared scratch).
   // Integer arithmetic throws FormulaError on division or modulo by zero; every other case

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace GenApi {
 namespace formula {
@@ -55,7 +56,7 @@ bool IsNameChar(char c);
 
 class Lexer {
  public:
-  explicit Lexer(const std::string& text) : text_(text) {}
+  explicit Lexer(std::string_view text) : text_(text) {}
 
   // Throws FormulaError on a malformed number or a character no token starts with.
   // Inline: the compiler asks for the next token several times per token.
@@ -73,13 +74,13 @@ class Lexer {
   }
   // Continues scanning at the given offset (after a name matched only in part).
   void Restart(std::size_t position);
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return text_; }
 
  private:
   void Scan(Token& token);
   void ScanNumber(std::size_t start, Token& token);
 
-  const std::string& text_;
+  std::string_view text_;
   std::size_t pos_ = 0;
   Token lookahead_;
   bool hasLookahead_ = false;

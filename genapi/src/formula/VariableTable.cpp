@@ -9,6 +9,7 @@ namespace formula {
 namespace detail {
 
 VariableTable::VariableTable(const std::vector<std::string>& names) : names_(names) {
+  if (names.size() <= kScanned) return;
   plain_.reserve(names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
     const std::string_view name = names[k];
@@ -29,6 +30,7 @@ VariableTable::VariableTable(const std::vector<std::string>& names) : names_(nam
 }
 
 std::uint32_t VariableTable::Find(std::string_view rest, std::string_view word) const {
+  if (names_.size() <= kScanned) return FindByScan(rest, word);
   // A compound name is longer than the word it starts with, so it wins whenever it matches.
   if (!compound_.empty()) {
     const auto group = compound_.find(word);
@@ -43,6 +45,30 @@ std::uint32_t VariableTable::Find(std::string_view rest, std::string_view word) 
   }
   const auto plain = plain_.find(word);
   return plain == plain_.end() ? kNone : plain->second;
+}
+
+// The same answer as the tables give: a compound name (the word, then a character that is
+// not a name character, ...) matching the text is longer than the word and wins, the longest
+// first; among names of one length the first listed.
+std::uint32_t VariableTable::FindByScan(std::string_view rest, std::string_view word) const {
+  std::uint32_t best = kNone;
+  std::size_t bestSize = 0;
+  for (std::size_t k = 0; k < names_.size(); ++k) {
+    const std::string& name = names_[k];
+    if (name.size() < word.size() || name[0] != word[0] ||
+        std::char_traits<char>::compare(name.data(), word.data(), word.size()) != 0)
+      continue;
+    if (name.size() > word.size()) {
+      if (IsNameChar(name[word.size()])) continue;  // a longer word, not this one
+      if (name.size() > rest.size() || rest.compare(0, name.size(), name) != 0) continue;
+      if (name.size() < rest.size() && IsNameChar(rest[name.size()])) continue;
+    }
+    if (best == kNone || name.size() > bestSize) {
+      best = static_cast<std::uint32_t>(k);
+      bestSize = name.size();
+    }
+  }
+  return best;
 }
 
 }  // namespace detail

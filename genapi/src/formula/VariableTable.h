@@ -24,6 +24,11 @@ class VariableTable {
   std::uint32_t Find(std::string_view rest, std::string_view word) const;
 
  private:
+  std::uint32_t FindByScan(std::string_view rest, std::string_view word) const;
+
+  // A formula has a handful of names, typically: comparing each costs less than building
+  // the tables below.
+  static constexpr std::size_t kScanned = 16;
   const std::vector<std::string>& names_;
   // Names made of name characters only can match nothing but the whole word: one lookup.
   std::unordered_map<std::string_view, std::uint32_t> plain_;

@@ -17,12 +17,20 @@ namespace impl {
 namespace {
 enum LinkList { kChild = 0, kValue = 1, kDependentIn = 2, kDependentOut = 3, kCopy = 4 };
 
-// Adds target to list once per linking pass of one source node (stamp).
-bool FirstTime(Node& target, LinkList list, std::uint32_t stamp) {
-  if (target.linkMarks[list] == stamp) return false;
-  target.linkMarks[list] = stamp;
-  return true;
-}
+// Which source node last added each node to each list: a target joins a list once per source.
+class LinkMarks {
+ public:
+  explicit LinkMarks(std::size_t nodes) : marks_(nodes * 4, 0) {}
+  bool FirstTime(const Node& target, LinkList list, std::uint32_t stamp) {
+    std::uint32_t& mark = marks_[target.index * 4 + list];
+    if (mark == stamp) return false;
+    mark = stamp;
+    return true;
+  }
+
+ private:
+  std::vector<std::uint32_t> marks_;
+};
 
 // Edges of nodes that copy their value (value edges first), by node index; empty for the rest,
 // whose value edges are their ValueChildren.
@@ -108,9 +116,13 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
   };
   std::vector<Edge> edges;
   edges.reserve(nodes.size() * 8);  // the large camera descriptions fit without regrowing
+  LinkMarks marks(nodes.size());
+  auto FirstTime = [&marks](const Node& target, LinkList list, std::uint32_t stamp) {
+    return marks.FirstTime(target, list, stamp);
+  };
   for (const auto& owned : nodes) {
     Node& node = *owned;
-    std::uint32_t stamp = map.NextMark();
+    std::uint32_t stamp = node.index + 1;
     node.VisitRefs([&](NodeRef& ref, RefRole role) {
       if (ref.name.empty()) return;
       if (!ref.node) ref.node = map.Find(ref.name);
@@ -193,14 +205,15 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
   }
   // Run k of node i ends at counts[i * kLists + k] and starts where run k - 1 ended.
   std::uint32_t start = 0;
-  NodeSpan runs[kLists];
+  std::uint32_t sizes[kLists];
   for (const auto& node : nodes) {
+    Node* const* first = store.data() + start;
     for (int list = 0; list < kLists; ++list) {
       std::uint32_t end = count(node.get(), list);
-      runs[list] = NodeSpan(store.data() + start, end - start);
+      sizes[list] = end - start;
       start = end;
     }
-    node->SetEdges(runs[kChildren], runs[kParents], runs[kValues], runs[kDependents]);
+    node->SetEdges(first, sizes[kChildren], sizes[kParents], sizes[kValues], sizes[kDependents]);
   }
   // The search follows the value edges and, for the few nodes that copy their value, the
   // copy edges too.
@@ -209,7 +222,10 @@ void Linker::Link(NodeMap& map, const SourceText& source) {
       graph.edges[node->index].insert(graph.edges[node->index].begin(),
                                       node->ValueChildren().begin(), node->ValueChildren().end());
   CheckGraph(map, graph, source);
-  for (const auto& node : nodes) node->Linked();
+  for (const auto& node : nodes) {
+    node->DropInvalidators();
+    node->Linked();
+  }
 }
 
 }  // namespace impl

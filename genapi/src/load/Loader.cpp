@@ -1,6 +1,7 @@
 #include "load/Loader.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <cstring>
 
 #include "GenICam/Exceptions.h"
 #include "nodes/BooleanNode.h"
@@ -91,9 +92,10 @@ const Kind kKinds[] = {
      }},
 };
 
-Builder FindBuilder(std::string_view kind) {
+// The table's entry, whose name (unlike the document's) outlives the load.
+const Kind* FindKind(std::string_view kind) {
   for (const Kind& entry : kKinds)
-    if (entry.name == kind) return entry.build;
+    if (entry.name == kind) return &entry;
   return nullptr;
 }
 }  // namespace
@@ -116,13 +118,14 @@ void Loader::Build(pugi::xml_node root) {
     pugi::xml_node xml = pending.back();
     pending.pop_back();
     if (xml.type() != pugi::node_element) continue;
-    if (LocalName(xml.name()) == "Group") {
+    std::string_view kind = LocalName(xml.name());
+    if (kind == "Group") {
       for (pugi::xml_node child = xml.last_child(); child; child = child.previous_sibling())
         pending.push_back(child);
       continue;
     }
     try {
-      BuildElement(xml);
+      BuildElement(xml, kind);
     } catch (const GenICam::RuntimeException& error) {
       // Every load error says where: those raised without a line get the element's.
       if (std::string_view(error.what()).find("(line ") != std::string_view::npos) throw;
@@ -135,15 +138,28 @@ void Loader::FillDefinition(NodeDefinition& definition, std::string_view kind,
                             pugi::xml_node xml) const {
   definition.kind = kind;
   definition.xml = xml;
-  definition.name = Trim(xml.attribute("Name").value());
   definition.source = &source_;
-  definition.elements.clear();
-  definition.hasEmbeddedFormula = false;
+  // The first Name attribute as written and the first NameSpace with any prefix, in one pass.
+  definition.name = {};
+  definition.nameSpace = {};
+  bool named = false, spaced = false;
+  for (pugi::xml_attribute attribute = xml.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const char* name = attribute.name();
+    if (!named && std::strcmp(name, "Name") == 0) {
+      definition.name = source_.Keep(Trim(attribute.value()));
+      named = true;
+    } else if (!spaced && LocalName(name) == "NameSpace") {
+      definition.nameSpace = source_.Keep(attribute.value());
+      spaced = true;
+    }
+  }
+  definition.Clear();
   for (pugi::xml_node child = xml.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) {
-      definition.elements.push_back(
-          Element{LocalName(child.name()), Trim(child.child_value()), child});
-      if (definition.elements.back().name == "IntSwissKnife") definition.hasEmbeddedFormula = true;
+      Element element{LocalName(child.name()), source_.Keep(Trim(child.child_value())), child};
+      if (element.name == "IntSwissKnife") definition.hasEmbeddedFormula = true;
+      definition.Add(element);
     }
   if (definition.name.empty()) Fail(xml, std::string(kind) + " element without a Name");
 }
@@ -159,14 +175,13 @@ Node& Loader::Add(std::unique_ptr<Node> node) {
   return *nodes_.back();
 }
 
-void Loader::BuildElement(pugi::xml_node xml) {
-  std::string_view kind = LocalName(xml.name());
+void Loader::BuildElement(pugi::xml_node xml, std::string_view kind) {
   if (kind == "StructReg") return BuildStruct(xml);
   if (kind == "Enumeration") return BuildEnumeration(xml);
-  Builder build = FindBuilder(kind);
-  if (!build || kind == "StructEntry") return;  // not a node kind of ours: skipped
-  FillDefinition(definition_, kind, xml);
-  Add(build(map_, definition_));
+  const Kind* entry = FindKind(kind);
+  if (!entry || kind == "StructEntry") return;  // not a node kind of ours: skipped
+  FillDefinition(definition_, entry->name, xml);
+  Add(entry->build(map_, definition_));
   if (definition_.hasEmbeddedFormula) BuildAddressFormulas(xml);
 }
 
@@ -185,19 +200,23 @@ void Loader::BuildStruct(pugi::xml_node xml) {
   std::vector<Element> shared;
   for (pugi::xml_node child : xml.children())
     if (child.type() == pugi::node_element && LocalName(child.name()) != "StructEntry")
-      shared.push_back(Element{LocalName(child.name()), Trim(child.child_value()), child});
-  Builder build = FindBuilder("StructEntry");
+      shared.push_back(
+          Element{LocalName(child.name()), source_.Keep(Trim(child.child_value())), child});
+  Builder build = FindKind("StructEntry")->build;
   NodeDefinition definition;
+  std::vector<Element> own;
   for (pugi::xml_node entry : xml.children()) {
     if (entry.type() != pugi::node_element || LocalName(entry.name()) != "StructEntry") continue;
     FillDefinition(definition, "StructEntry", entry);
-    std::vector<Element> own = std::move(definition.elements);
-    std::unordered_set<std::string_view> ownNames;
-    for (const Element& element : own) ownNames.insert(element.name);
-    definition.elements.clear();
+    own = definition.elements;  // an entry has a few elements: compared one by one
+    bool embedded = definition.hasEmbeddedFormula;
+    definition.Clear();
+    definition.hasEmbeddedFormula = embedded;
     for (const Element& element : shared)
-      if (ownNames.count(element.name) == 0) definition.elements.push_back(element);
-    definition.elements.insert(definition.elements.end(), own.begin(), own.end());
+      if (std::none_of(own.begin(), own.end(),
+                       [&](const Element& mine) { return mine.name == element.name; }))
+        definition.Add(element);
+    for (const Element& element : own) definition.Add(element);
     Add(build(map_, definition));
   }
   BuildAddressFormulas(xml);

@@ -26,7 +26,7 @@ class Loader {
   void Build(pugi::xml_node root);
 
  private:
-  void BuildElement(pugi::xml_node xml);
+  void BuildElement(pugi::xml_node xml, std::string_view kind);  // kind: its local name
   void BuildStruct(pugi::xml_node xml);
   void BuildEnumeration(pugi::xml_node xml);
   // IntSwissKnife elements inside a register are address terms and nodes of their own.

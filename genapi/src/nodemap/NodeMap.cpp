@@ -82,14 +82,14 @@ bool NodeMap::Connect(IPort* pPort) const {
 void NodeMap::Poll(std::int64_t ElapsedTime) {
   if (ElapsedTime <= 0) return;
   Scope scope(*this);
-  for (Node* node : polled_) {
-    std::int64_t period = node->GetPollingTime();
-    node->pollElapsed = node->pollElapsed > std::numeric_limits<std::int64_t>::max() - ElapsedTime
-                            ? std::numeric_limits<std::int64_t>::max()
-                            : node->pollElapsed + ElapsedTime;
-    if (node->pollElapsed >= period) {
-      node->pollElapsed = 0;
-      NotifyChanged(*node);
+  for (Polled& polled : polled_) {
+    std::int64_t period = polled.node->GetPollingTime();
+    polled.elapsed = polled.elapsed > std::numeric_limits<std::int64_t>::max() - ElapsedTime
+                         ? std::numeric_limits<std::int64_t>::max()
+                         : polled.elapsed + ElapsedTime;
+    if (polled.elapsed >= period) {
+      polled.elapsed = 0;
+      NotifyChanged(*polled.node);
     }
   }
 }
@@ -97,10 +97,7 @@ void NodeMap::Poll(std::int64_t ElapsedTime) {
 std::uint32_t NodeMap::NextMark() noexcept {
   if (++mark_ == 0) {
     // Wrapped: old marks could pass for new ones, so every node starts afresh.
-    for (const auto& node : nodes_) {
-      node->mark = 0;
-      for (std::uint32_t& linkMark : node->linkMarks) linkMark = 0;
-    }
+    for (const auto& node : nodes_) node->mark = 0;
     mark_ = 1;
   }
   return mark_;

@@ -19,8 +19,9 @@ namespace impl {
 class Node;
 class FormulaCache;
 
-// A loaded description. Owns the parsed document (node texts point into it), the nodes and
-// the recursive lock that serialises every operation on them.
+// A loaded description. Owns the description's text (node texts point into it), the nodes
+// and the recursive lock that serialises every operation on them. The parsed document lives
+// only while the map is built.
 class NodeMap final : public INodeMap {
  public:
   explicit NodeMap(std::string deviceName);
@@ -44,6 +45,7 @@ class NodeMap final : public INodeMap {
 
   // ---- engine side ----
   Node* Find(std::string_view name) const;
+  const SourceText& Source() const { return *source_; }
   const std::vector<std::unique_ptr<Node>>& Nodes() const { return nodes_; }
 
   // Operation scope bookkeeping (see Scope).
@@ -64,11 +66,14 @@ class NodeMap final : public INodeMap {
 
   std::string deviceName_;
   std::unique_ptr<SourceText> source_;
-  pugi::xml_document document_;
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string_view, Node*> byName_;
   std::vector<Node*> edges_;
-  std::vector<Node*> polled_;
+  struct Polled {
+    Node* node;
+    std::int64_t elapsed;  // since it was last invalidated
+  };
+  std::vector<Polled> polled_;
   std::unique_ptr<FormulaCache> formulas_;
 
   mutable CLock lock_;

@@ -16,7 +16,7 @@ template <class E, std::size_t N>
 E Find(const Spelling<E> (&table)[N], std::string_view text, E fallback) {
   text = Trim(text);
   for (const Spelling<E>& entry : table)
-    if (EqualsNoCase(entry.text, text)) return entry.value;
+    if (entry.text.size() == text.size() && EqualsNoCase(entry.text, text)) return entry.value;
   return fallback;
 }
 

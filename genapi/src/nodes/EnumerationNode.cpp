@@ -10,7 +10,7 @@ namespace impl {
 EnumEntryNode::EnumEntryNode(NodeMap& map, const NodeDefinition& definition,
                              std::string_view enumerationName)
     : Node(map, definition), entryName_(definition.name) {
-  SetName("EnumEntry_" + std::string(enumerationName) + "_" + std::string(definition.name));
+  SetName({"EnumEntry_", enumerationName, "_", definition.name});
   symbolic_ = definition.Has("Symbolic") ? definition.Text("Symbolic") : definition.name;
   value_ = IntElement(definition, "Value", 0);
   numericValue_ = FloatElement(definition, "NumericValue", static_cast<double>(value_));

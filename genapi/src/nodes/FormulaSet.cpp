@@ -13,6 +13,14 @@ namespace impl {
 void FormulaSet::Load(Node& owner, const NodeDefinition& definition, bool integerArithmetic,
                       const std::vector<std::string>& extraNames) {
   integer_ = integerArithmetic;
+  // Kept for the map's lifetime: sized once, with no spare room.
+  std::size_t variables = definition.Count("pVariable");
+  std::size_t constants = definition.Count("Constant");
+  std::size_t expressions = definition.Count("Expression");
+  names_.reserve(variables + constants + expressions + extraNames.size());
+  variables_.reserve(variables);
+  constants_.reserve(constants);
+  expressions_.reserve(expressions);
   definition.ForEach("pVariable", [&](const Element& element) {
     names_.emplace_back(Trim(element.xml.attribute("Name").value()));
     variables_.push_back(NodeRef{element.text, nullptr});
@@ -58,12 +66,12 @@ const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry)
   if (!entry.defined_) {
     compiled.error = "has no " + std::string(entry.element_);
   } else if (!entry.element_.empty()) {
-    compiled = owner.Map().Formulas().Get(std::string(entry.text_), names_, integer_,
-                                          std::string(entry.element_));
+    compiled =
+        owner.Map().Formulas().Get(entry.text_, names_, integer_, std::string(entry.element_));
   } else {
     const std::string& name = names_[entry.expression_];
-    compiled = owner.Map().Formulas().Get(std::string(entry.text_), names_, integer_,
-                                          "expression " + QuoteText(name));
+    compiled =
+        owner.Map().Formulas().Get(entry.text_, names_, integer_, "expression " + QuoteText(name));
     // Expressions are evaluated in order; one may use only those before it.
     if (compiled.error.empty())
       for (std::uint32_t used : compiled.formula.ReferencedVariables())
@@ -75,7 +83,7 @@ const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry)
   return compiled;
 }
 
-const FormulaSet::Compiled& FormulaCache::Get(const std::string& text,
+const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
                                               const std::vector<std::string>& names,
                                               bool integerArithmetic, const std::string& what) {
   key_.assign(integerArithmetic ? "i" : "f");

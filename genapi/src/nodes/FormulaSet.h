@@ -77,7 +77,7 @@ class FormulaSet {
 // lock.
 class FormulaCache {
  public:
-  const FormulaSet::Compiled& Get(const std::string& text, const std::vector<std::string>& names,
+  const FormulaSet::Compiled& Get(std::string_view text, const std::vector<std::string>& names,
                                   bool integerArithmetic, const std::string& what);
 
  private:

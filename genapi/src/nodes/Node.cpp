@@ -94,11 +94,15 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
     : map_(map),
       name_(definition.name),
       kind_(definition.kind),
-      xml_(definition.xml),
       offset_(definition.xml.offset_debug()) {
-  if (definition.xml.parent() && LocalName(definition.xml.parent().name()) == "StructReg")
-    outerXml_ = definition.xml.parent();
-  nameSpace_ = ParseNameSpace(definition.Attribute("NameSpace"), Custom);
+  std::size_t textSize = definition.source ? definition.source->Size() : 0;
+  end_ = static_cast<std::uint32_t>(ElementEnd(definition.xml, textSize));
+  pugi::xml_node parent = definition.xml.parent();
+  if (parent && LocalName(parent.name()) == "StructReg") {
+    outerBegin_ = static_cast<std::uint32_t>(ElementBegin(parent));
+    outerEnd_ = static_cast<std::uint32_t>(ElementEnd(parent, textSize));
+  }
+  nameSpace_ = ParseNameSpace(definition.nameSpace, Custom);
   // Later elements win, as they do for every element read by name.
   for (const Element& element : definition.elements) {
     if (element.name.empty()) continue;
@@ -116,10 +120,10 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
         toolTip_ = text;
         break;
       case Common::DocuURL:
-        docuURL_ = text;
+        if (!text.empty() || rare_) MakeRare().docuURL = text;
         break;
       case Common::EventID:
-        eventID_ = text;
+        if (!text.empty() || rare_) MakeRare().eventID = text;
         break;
       case Common::Visibility:
         visibility_ = ParseVisibility(text, visibility_);
@@ -146,13 +150,17 @@ Node::Node(NodeMap& map, const NodeDefinition& definition)
         if (!text.empty()) isLocked_.name = text;
         break;
       case Common::pAlias:
-        if (!text.empty()) alias_.name = text;
+        if (!text.empty()) MakeRare().alias.name = text;
         break;
       case Common::pCastAlias:
-        if (!text.empty()) castAlias_.name = text;
+        if (!text.empty()) MakeRare().castAlias.name = text;
         break;
       case Common::pInvalidator:
-        if (!text.empty()) invalidators_.push_back(NodeRef{text, nullptr});
+        if (!text.empty()) {
+          std::vector<NodeRef>& invalidators = MakeRare().invalidators;
+          if (invalidators.empty()) invalidators.reserve(definition.Count("pInvalidator"));
+          invalidators.push_back(NodeRef{text, nullptr});
+        }
         break;
     }
   }
@@ -162,9 +170,28 @@ Node::~Node() {
   DestroyCallbacks();
 }
 
-void Node::SetName(std::string name) {
-  ownedName_ = std::move(name);
-  name_ = ownedName_;
+void Node::SetName(std::initializer_list<std::string_view> parts) {
+  name_ = map_.Source().Intern(parts);
+}
+
+Node::Rare& Node::MakeRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
+void Node::DropInvalidators() {
+  if (!rare_) return;
+  rare_->invalidators = std::vector<NodeRef>();
+  if (rare_->docuURL.empty() && rare_->eventID.empty() && !rare_->alias && !rare_->castAlias)
+    rare_.reset();
+}
+
+gcstring Node::GetDocuURL() const {
+  return gcstring(rare_ ? std::string(rare_->docuURL) : std::string());
+}
+
+gcstring Node::GetEventID() const {
+  return gcstring(rare_ ? std::string(rare_->eventID) : std::string());
 }
 
 void Node::ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref) {
@@ -175,6 +202,7 @@ void Node::ReadRef(const NodeDefinition& definition, std::string_view element, N
 
 std::vector<NodeRef> Node::ReadRefs(const NodeDefinition& definition, std::string_view element) {
   std::vector<NodeRef> refs;
+  refs.reserve(definition.Count(element));  // kept for the map's lifetime: no spare room
   definition.ForEach(element, [&](const Element& e) {
     if (!e.text.empty()) refs.push_back(NodeRef{e.text, nullptr});
   });
@@ -259,7 +287,7 @@ gcstring Node::GetDeviceName() const {
 
 bool Node::IsFeature() const {
   if (name_ == "Root") return true;
-  return std::any_of(parents_.begin(), parents_.end(), [](const Node* parent) {
+  return std::any_of(Parents().begin(), Parents().end(), [](const Node* parent) {
     return parent->GetPrincipalInterfaceType() == intfICategory;
   });
 }
@@ -280,11 +308,13 @@ void Node::InvalidateNode() {
 }
 
 void Node::GetParents(NodeList_t& Parents) const {
-  Parents.assign(parents_.begin(), parents_.end());
+  NodeSpan parents = this->Parents();
+  Parents.assign(parents.begin(), parents.end());
 }
 
 void Node::GetChildren(NodeList_t& Children) const {
-  Children.assign(children_.begin(), children_.end());
+  NodeSpan children = this->Children();
+  Children.assign(children.begin(), children.end());
 }
 
 std::int64_t Node::EvalInt(bool) {
@@ -319,9 +349,10 @@ void Node::VisitRefs(const RefVisitor& visit) {
   visit(isImplemented_, RefRole::Value);
   visit(isAvailable_, RefRole::Value);
   visit(isLocked_, RefRole::Value);
-  for (NodeRef& ref : invalidators_) visit(ref, RefRole::Invalidator);
-  visit(alias_, RefRole::Alias);
-  visit(castAlias_, RefRole::Alias);
+  if (!rare_) return;
+  for (NodeRef& ref : rare_->invalidators) visit(ref, RefRole::Invalidator);
+  visit(rare_->alias, RefRole::Alias);
+  visit(rare_->castAlias, RefRole::Alias);
 }
 
 }  // namespace impl

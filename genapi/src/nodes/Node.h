@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,8 +53,8 @@ class Node : public virtual INode {
   gcstring GetDisplayName() const override;
   gcstring GetDescription() const override { return gcstring(std::string(description_)); }
   gcstring GetToolTip() const override;
-  gcstring GetDocuURL() const override { return gcstring(std::string(docuURL_)); }
-  gcstring GetEventID() const override { return gcstring(std::string(eventID_)); }
+  gcstring GetDocuURL() const override;
+  gcstring GetEventID() const override;
   gcstring GetDeviceName() const override;
   bool IsDeprecated() const override { return deprecated_; }
   bool IsStreamable() const override { return streamable_; }
@@ -66,8 +67,8 @@ class Node : public virtual INode {
   void InvalidateNode() override;
   void GetParents(NodeList_t& Parents) const override;
   void GetChildren(NodeList_t& Children) const override;
-  INode* GetAlias() const override { return alias_.node; }
-  INode* GetCastAlias() const override { return castAlias_.node; }
+  INode* GetAlias() const override { return rare_ ? rare_->alias.node : nullptr; }
+  INode* GetCastAlias() const override { return rare_ ? rare_->castAlias.node : nullptr; }
   INodeMap* GetNodeMap() const override;
   void GetPropertyNames(gcstring_vector& PropertyNames) const override;
   bool GetProperty(const gcstring& PropertyName, gcstring& ValueStr,
@@ -143,16 +144,21 @@ class Node : public virtual INode {
   };
   virtual void VisitRefs(const RefVisitor& visit);
   virtual void Linked() {}  // all references resolved; edges known
-  NodeSpan Children() const noexcept { return children_; }
-  NodeSpan Parents() const noexcept { return parents_; }
-  NodeSpan ValueChildren() const noexcept { return valueChildren_; }
-  NodeSpan Dependents() const noexcept { return dependents_; }
-  void SetEdges(NodeSpan children, NodeSpan parents, NodeSpan valueChildren,
-                NodeSpan dependents) noexcept {
-    children_ = children;
-    parents_ = parents;
-    valueChildren_ = valueChildren;
-    dependents_ = dependents;
+  // Invalidators serve only to make the dependents edges: once those are built, their
+  // names go (for most nodes with any, with the rest of what few nodes have).
+  void DropInvalidators();
+  // The four runs lie one after another in the map's edge array.
+  NodeSpan Children() const noexcept { return Run(0); }
+  NodeSpan Parents() const noexcept { return Run(1); }
+  NodeSpan ValueChildren() const noexcept { return Run(2); }
+  NodeSpan Dependents() const noexcept { return Run(3); }
+  void SetEdges(Node* const* first, std::uint32_t children, std::uint32_t parents,
+                std::uint32_t valueChildren, std::uint32_t dependents) noexcept {
+    edges_ = first;
+    runEnds_[0] = children;
+    runEnds_[1] = runEnds_[0] + parents;
+    runEnds_[2] = runEnds_[1] + valueChildren;
+    runEnds_[3] = runEnds_[2] + dependents;
   }
   // A node whose value or access mode may change without the engine knowing (a NoCache
   // register, or anything computed from one) is never served from a cache.
@@ -168,16 +174,15 @@ class Node : public virtual INode {
 
   // Invalidation: forget cached register bytes and the cached access mode.
   virtual void DropCaches() { accessValid_ = false; }
-  bool HasCallbacks() const noexcept { return !callbacks_.empty(); }
-  std::vector<std::shared_ptr<CNodeCallback>>& Callbacks() { return callbacks_; }
+  bool HasCallbacks() const noexcept { return callbacks_ && !callbacks_->empty(); }
+  using CallbackList = std::vector<std::shared_ptr<CNodeCallback>>;
+  CallbackList& Callbacks() { return callbacks_ ? *callbacks_ : MakeCallbacks(); }
   void DestroyCallbacks();
 
   // Bookkeeping of the node map's graph walks and callback queue.
   std::uint32_t index = 0;  // position in the map's node list
-  std::uint32_t linkMarks[4] = {};
   std::uint32_t mark = 0;
   bool pending = false;
-  std::int64_t pollElapsed = 0;
 
   // Raise GenICam exceptions whose text names this node.
   [[noreturn]] void ThrowAccess(const std::string& what) const;
@@ -193,7 +198,8 @@ class Node : public virtual INode {
   virtual EAccessMode OwnAccessMode() = 0;
   // Kinds whose access mode follows nodes they have no value edge to recompute it each time.
   bool cachesAccess_ = true;
-  void SetName(std::string name);
+  // Kept in the map's text pool, made of its parts in turn.
+  void SetName(std::initializer_list<std::string_view> parts);
   // Reads a reference element into ref (the last one given).
   static void ReadRef(const NodeDefinition& definition, std::string_view element, NodeRef& ref);
   static std::vector<NodeRef> ReadRefs(const NodeDefinition& definition, std::string_view element);
@@ -207,17 +213,20 @@ class Node : public virtual INode {
  private:
   EAccessMode ComputeAccess();
   bool Flag(const NodeRef& ref);
+  struct ParsedElements;
+  void ParseElements(ParsedElements& parsed) const;
   void ThrowUndefinedInput();
 
   NodeMap& map_;
   std::string_view name_;
-  std::string ownedName_;
   std::string_view kind_;
-  pugi::xml_node xml_;
-  pugi::xml_node outerXml_;  // the StructReg around a StructEntry
   std::ptrdiff_t offset_ = -1;
+  // Where the node's element ends in the kept text (see ElementEnd; it starts before its name
+  // at offset_), and where the StructReg around a StructEntry lies (outerEnd_ 0 for the
+  // rest): properties are parsed from there.
+  std::uint32_t end_ = 0, outerBegin_ = 0, outerEnd_ = 0;
   ENameSpace nameSpace_ = Custom;
-  std::string_view displayName_, description_, toolTip_, docuURL_, eventID_;
+  std::string_view displayName_, description_, toolTip_;
   EVisibility visibility_ = Beginner;
   EVisibility imposedVisibility_ = Invisible;
   bool hasImposedVisibility_ = false;
@@ -227,14 +236,26 @@ class Node : public virtual INode {
   bool streamable_ = false;
   std::int64_t pollingTime_ = -1;
   NodeRef isImplemented_, isAvailable_, isLocked_;
-  std::vector<NodeRef> invalidators_;
-  NodeRef alias_, castAlias_;
+  // What few nodes have, apart so that the rest do not carry it.
+  struct Rare {
+    std::string_view docuURL, eventID;
+    std::vector<NodeRef> invalidators;
+    NodeRef alias, castAlias;
+  };
+  std::unique_ptr<Rare> rare_;
+  Rare& MakeRare();
+  CallbackList& MakeCallbacks();
 
-  NodeSpan children_, parents_, valueChildren_, dependents_;
+  NodeSpan Run(int k) const noexcept {
+    std::uint32_t begin = k == 0 ? 0 : runEnds_[k - 1];
+    return NodeSpan(edges_ + begin, runEnds_[k] - begin);
+  }
+  Node* const* edges_ = nullptr;
+  std::uint32_t runEnds_[4] = {};
   bool volatile_ = false;
   EAccessMode cachedAccess_ = NI;
   bool accessValid_ = false;
-  std::vector<std::shared_ptr<CNodeCallback>> callbacks_;
+  std::unique_ptr<CallbackList> callbacks_;  // few nodes have any
 
  protected:
   ECachingMode cachingMode_ = NoCache;

@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "description/SourceText.h"
+#include "nodemap/NodeMap.h"
 #include "util/Text.h"
 
 namespace GenApi {
 namespace impl {
 
-// Properties are the node's description elements as written, read from the parsed document.
+// Properties are the node's description elements as written. The parsed document is gone
+// after the load: the node's element is parsed again from the kept text when they are asked
+// for, which is rare next to the memory a document would hold for the map's lifetime.
 
 namespace {
 void AppendElementProperties(pugi::xml_node xml, std::vector<std::string>& names) {
@@ -49,12 +53,37 @@ bool CollectProperty(pugi::xml_node xml, std::string_view property, std::string&
   }
   return found;
 }
+
+// Parses one element from the kept text. What follows it up to `end` (closing tags of its
+// parents) stops the parse with an error, after the element itself is complete.
+pugi::xml_node ParseElement(pugi::xml_document& document, std::string_view text) {
+  document.load_buffer(text.data(), text.size(),
+                       pugi::parse_default | pugi::parse_trim_pcdata | pugi::parse_fragment,
+                       pugi::encoding_utf8);
+  return document.first_child().type() == pugi::node_element ? document.first_child()
+                                                             : pugi::xml_node();
+}
 }  // namespace
 
+struct Node::ParsedElements {
+  pugi::xml_document own, outer;
+  pugi::xml_node xml, outerXml;
+};
+
+void Node::ParseElements(ParsedElements& parsed) const {
+  const SourceText& source = map_.Source();
+  parsed.xml =
+      ParseElement(parsed.own, source.Written(static_cast<std::size_t>(offset_ - 1), end_));
+  if (outerEnd_ != 0)
+    parsed.outerXml = ParseElement(parsed.outer, source.Written(outerBegin_, outerEnd_));
+}
+
 void Node::GetPropertyNames(gcstring_vector& PropertyNames) const {
+  ParsedElements parsed;
+  ParseElements(parsed);
   std::vector<std::string> names;
-  AppendElementProperties(xml_, names);
-  if (outerXml_) AppendElementProperties(outerXml_, names);
+  AppendElementProperties(parsed.xml, names);
+  if (parsed.outerXml) AppendElementProperties(parsed.outerXml, names);
   PropertyNames.assign(names.begin(), names.end());
 }
 
@@ -72,8 +101,11 @@ bool Node::GetProperty(const gcstring& PropertyName, gcstring& ValueStr,
     return true;
   }
   std::string value, attributes;
-  bool found = CollectProperty(xml_, property, value, attributes);
-  if (!found && outerXml_) found = CollectProperty(outerXml_, property, value, attributes);
+  ParsedElements parsed;
+  ParseElements(parsed);
+  bool found = CollectProperty(parsed.xml, property, value, attributes);
+  if (!found && parsed.outerXml)
+    found = CollectProperty(parsed.outerXml, property, value, attributes);
   ValueStr = std::move(value);
   AttributeStr = std::move(attributes);
   return found;

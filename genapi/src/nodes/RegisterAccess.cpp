@@ -26,13 +26,14 @@ void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccess
       if (!address)
         throw GenICam::RuntimeException(
             owner.Quoted() + " has an Address that is not a number: " + QuoteText(element.text));
-      addresses_.push_back(*address);
+      addressSum_ += static_cast<std::uint64_t>(*address);
     } else if (name == "pAddress") {
       pAddresses_.push_back(NodeRef{element.text, nullptr});
     } else if (name == "IntSwissKnife") {
       // A formula written inside the register adds to its address; the loader makes it a
       // node of its own under its name.
-      pAddresses_.push_back(NodeRef{Trim(element.xml.attribute("Name").value()), nullptr});
+      pAddresses_.push_back(
+          NodeRef{definition.Keep(Trim(element.xml.attribute("Name").value())), nullptr});
     } else if (name == "pIndex") {
       Index index;
       index.index.name = element.text;
@@ -44,7 +45,7 @@ void RegisterAccess::Load(Node& owner, const NodeDefinition& definition, EAccess
         index.offset.hasLiteral = true;
         index.offset.intLiteral = *value;
       } else if (pugi::xml_attribute pOffset = element.xml.attribute("pOffset")) {
-        index.offset.ref.name = Trim(pOffset.value());
+        index.offset.ref.name = definition.Keep(Trim(pOffset.value()));
       }
       indexes_.push_back(index);
     } else if (name == "Length") {
@@ -80,8 +81,7 @@ void RegisterAccess::VisitRefs(const Node::RefVisitor& visit) {
 
 void RegisterAccess::Linked() {
   static_ = pAddresses_.empty() && indexes_.empty() && !length_.ref;
-  staticAddress_ = 0;
-  for (std::int64_t address : addresses_) staticAddress_ += static_cast<std::uint64_t>(address);
+  staticAddress_ = addressSum_;
   portNode_ = port_.node ? dynamic_cast<PortNode*>(port_.node) : nullptr;
   if (portNode_) portNode_->Attach(*this);
 }
@@ -106,8 +106,7 @@ std::uint64_t RegisterAccess::SpanLength() const noexcept {
 std::int64_t RegisterAccess::Address(bool ignoreCache) {
   if (static_) return static_cast<std::int64_t>(staticAddress_);
   // Unsigned sums: descriptions put 64-bit bus addresses here and the sum wraps by design.
-  std::uint64_t sum = 0;
-  for (std::int64_t address : addresses_) sum += static_cast<std::uint64_t>(address);
+  std::uint64_t sum = addressSum_;
   for (const NodeRef& ref : pAddresses_)
     sum += static_cast<std::uint64_t>(ref.Get(*owner_).EvalInt(ignoreCache));
   for (const Index& index : indexes_) {

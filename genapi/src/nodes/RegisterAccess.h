@@ -54,7 +54,7 @@ class RegisterAccess {
   PortNode& Port();
 
   Node* owner_ = nullptr;
-  std::vector<std::int64_t> addresses_;
+  std::uint64_t addressSum_ = 0;  // of the Address elements; unsigned, so it wraps
   std::vector<NodeRef> pAddresses_;
   struct Index {
     NodeRef index;

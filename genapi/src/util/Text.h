@@ -8,7 +8,15 @@
 namespace GenApi {
 namespace impl {
 
-std::string_view Trim(std::string_view text);
+// Inline: every element text of a description is trimmed, and most need nothing done.
+inline bool IsTrimmedSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+inline std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsTrimmedSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmedSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 // Integer literal as descriptions write it: decimal with optional sign, or 0x hexadecimal
 // (up to 64 bits, read as two's complement). Surrounding white space is allowed.

@@ -17,27 +17,42 @@ std::int64_t Evaluate(const std::string& expression, const std::vector<std::stri
   return Formula::Compile(expression, names, true).EvaluateInteger(values.data());
 }
 
+// A formula's few names are scanned, many are looked up in tables: both must answer alike,
+// so the name tests run with the names as given and padded with unused ones.
+std::vector<std::vector<std::string>> BothLookups(const std::vector<std::string>& names) {
+  std::vector<std::string> padded = names;
+  for (int k = 0; k < 20; ++k) padded.push_back("Unused" + std::to_string(k));
+  return {names, padded};
+}
+
 TEST(FormulaNames, LongestVariableNameWins) {
   const std::vector<std::string> names = {"A", "AB", "A.B", "MAX", "MAX-WIDTH", "WIDTH"};
-  const std::vector<Value> values = {Value::Int(1),   Value::Int(10),   Value::Int(100),
-                                     Value::Int(500), Value::Int(7000), Value::Int(20)};
-  EXPECT_EQ(Evaluate("AB + A.B + A", names, values), 111);
-  EXPECT_EQ(Evaluate("MAX-WIDTH", names, values), 7000);
-  EXPECT_EQ(Evaluate("MAX - WIDTH", names, values), 480);
-  EXPECT_EQ(Evaluate("MAX-WIDTH-WIDTH", names, values), 6980);
+  std::vector<Value> values = {Value::Int(1),   Value::Int(10),   Value::Int(100),
+                               Value::Int(500), Value::Int(7000), Value::Int(20)};
+  values.resize(names.size() + 20);
+  for (const auto& given : BothLookups(names)) {
+    SCOPED_TRACE(given.size());
+    EXPECT_EQ(Evaluate("AB + A.B + A", given, values), 111);
+    EXPECT_EQ(Evaluate("MAX-WIDTH", given, values), 7000);
+    EXPECT_EQ(Evaluate("MAX - WIDTH", given, values), 480);
+    EXPECT_EQ(Evaluate("MAX-WIDTH-WIDTH", given, values), 6980);
+  }
 }
 
 // Repeated names mean the first; a compound name wins only where all of it matches.
 TEST(FormulaNames, RepeatedAndCompoundNames) {
   const std::vector<std::string> names = {"A", "A", "B", "A-B-C", "A-B-C", "C"};
-  const std::vector<Value> values = {Value::Int(1),   Value::Int(2),    Value::Int(10),
-                                     Value::Int(500), Value::Int(7000), Value::Int(100)};
+  std::vector<Value> values = {Value::Int(1),   Value::Int(2),    Value::Int(10),
+                               Value::Int(500), Value::Int(7000), Value::Int(100)};
+  values.resize(names.size() + 20);
   const struct {
     const char* expression;
     std::int64_t value;
   } cases[] = {{"A", 1}, {"A-B", -9}, {"A-B-C", 500}, {"A-B - C", -109}, {"A-B-C-A", 499}};
-  for (const auto& c : cases)
-    EXPECT_EQ(Evaluate(c.expression, names, values), c.value) << c.expression;
+  for (const auto& given : BothLookups(names))
+    for (const auto& c : cases)
+      EXPECT_EQ(Evaluate(c.expression, given, values), c.value)
+          << c.expression << " over " << given.size() << " names";
 }
 
 // Every name is found by lookup, not by a scan of all names: a formula over a hundred
