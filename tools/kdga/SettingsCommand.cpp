@@ -12,7 +12,33 @@ namespace kda = KdGenericDeviceAccess;
 namespace kdga {
 namespace {
 
-const char* IssueName(kda::CSettingsIssue::Kind kind) {
+kda::CFeatureMap& MapOf(const ModuleFeatures& features) {
+  if (!features.map) throw ToolError("the " + features.label + " has no features");
+  return *features.map;
+}
+
+// Prints one line per issue and the summary; throws when anything was left out.
+void Report(const kda::CSettingsResult& result, bool saving, const std::string& file) {
+  const std::string done = saving ? "saved" : "applied";
+  if (!result.done)
+    throw ToolError(
+        std::string(saving ? "could not save settings to '" : "could not load settings from '") +
+        file + "'" + kLogHint);
+  for (const auto& issue : result.issues) {
+    std::cout << SettingsIssueName(issue.kind) << ": ";
+    if (issue.line > 0) std::cout << "line " << issue.line << ": ";
+    std::cout << issue.name << ": " << issue.message << '\n';
+  }
+  std::cout << done << " " << result.written << " settings, " << result.issues.size() << " not "
+            << done << '\n';
+  if (!result.issues.empty())
+    throw ToolError(std::to_string(result.issues.size()) + " settings of '" + file + "' not " +
+                    done);
+}
+
+}  // namespace
+
+const char* SettingsIssueName(kda::CSettingsIssue::Kind kind) {
   switch (kind) {
     case kda::CSettingsIssue::Kind::TRUNCATED:
       return "truncated";
@@ -27,32 +53,6 @@ const char* IssueName(kda::CSettingsIssue::Kind kind) {
   }
   return "failed";
 }
-
-kda::CFeatureMap& MapOf(const ModuleFeatures& features) {
-  if (!features.map) throw ToolError("the " + features.label + " has no features");
-  return *features.map;
-}
-
-// Prints one line per issue and the summary; throws when anything was left out.
-void Report(const kda::CSettingsResult& result, bool saving, const std::string& file) {
-  const std::string done = saving ? "saved" : "applied";
-  if (!result.done)
-    throw ToolError(
-        std::string(saving ? "could not save settings to '" : "could not load settings from '") +
-        file + "'" + kLogHint);
-  for (const auto& issue : result.issues) {
-    std::cout << IssueName(issue.kind) << ": ";
-    if (issue.line > 0) std::cout << "line " << issue.line << ": ";
-    std::cout << issue.name << ": " << issue.message << '\n';
-  }
-  std::cout << done << " " << result.written << " settings, " << result.issues.size() << " not "
-            << done << '\n';
-  if (!result.issues.empty())
-    throw ToolError(std::to_string(result.issues.size()) + " settings of '" + file + "' not " +
-                    done);
-}
-
-}  // namespace
 
 void LoadSettingsFile(const ModuleFeatures& features, const std::string& file) {
   Report(MapOf(features).LoadSettings(file), false, file);
