@@ -11,30 +11,33 @@ function startViewer(extra = []) {
   let output = '';
   let errors = '';
   child.stderr.on('data', (chunk) => { errors += chunk; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`kdga view did not start: ${errors}`)), 20000);
-    child.on('exit', (code) => reject(new Error(`kdga view exited with ${code}: ${errors}`)));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const started = new Promise((resolve) => {
     child.stdout.on('data', (chunk) => {
       output += chunk;
       const found = /open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+))/.exec(output);
-      if (!found) return;
-      clearTimeout(timer);
-      child.removeAllListeners('exit');
-      resolve({ child, url: found[1], port: Number(found[2]), token: found[3], output: () => output });
+      if (found) resolve({ url: found[1], port: Number(found[2]), token: found[3] });
     });
+  });
+  const failed = exited.then(({ code }) => { throw new Error(`kdga view exited with ${code}: ${errors}`); });
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`kdga view did not start: ${errors}`)), 20000);
+  });
+  return Promise.race([started, failed, late]).then((address) => {
+    clearTimeout(timer);
+    failed.catch(() => {});
+    return { child, exited, ...address, output: () => output };
   });
 }
 
 // Ctrl-C: resolves with the exit code and what it printed.
-function stopViewer(viewer) {
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => viewer.child.kill('SIGKILL'), 15000);
-    viewer.child.on('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal, output: viewer.output() });
-    });
-    viewer.child.kill('SIGINT');
-  });
+async function stopViewer(viewer) {
+  const timer = setTimeout(() => viewer.child.kill('SIGKILL'), 15000);
+  viewer.child.kill('SIGINT');
+  const { code, signal } = await viewer.exited;
+  clearTimeout(timer);
+  return { code, signal, output: viewer.output() };
 }
 
 function get(port, path, headers = {}) {

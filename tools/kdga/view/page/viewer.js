@@ -392,7 +392,7 @@ function fillRow(row, module, name) {
   // A value the user is typing is not overwritten under their hands.
   if (editorBox.contains(document.activeElement) && document.activeElement.tagName === 'INPUT' &&
       document.activeElement.type !== 'checkbox') return;
-  row.classList.toggle('unavailable', Boolean(value.unavailable) || value.access === 'NA');
+  row.classList.toggle('unavailable', (Boolean(value.unavailable) && row.dataset.kind !== 'command') || value.access === 'NA');
   const editor = editorFor(module, name, row.dataset.kind, value);
   const unit = value.unit && editor.tagName !== 'SPAN' ? element('span', { class: 'unit', text: value.unit }) : '';
   editorBox.replaceChildren(editor, unit);
