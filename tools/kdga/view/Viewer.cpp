@@ -376,6 +376,7 @@ void Viewer::OnFrame(kda::CFrame& frame) {
   shown.id = lastFrameId_;
   shown.used = true;
   std::string members = "\"frame\":" + std::to_string(shown.id) +
+                        ",\"timestamp\":" + std::to_string(buffer.GetTimeStamp()) +
                         ",\"incomplete\":" + (incomplete ? "true" : "false");
   try {
     ConvertParts(buffer, shown);
