@@ -115,7 +115,7 @@ const std::uint8_t* PictureMaker::Display(const ConvertedPart& part,
   }
   // More than 8 bits: a window of the samples spread over the 256 grey levels, by a table.
   std::uint32_t low = settings.low << part.shift;
-  std::uint32_t high = std::min<std::uint32_t>(((settings.high + 1) << part.shift) - 1, 65535);
+  std::uint32_t high = std::min<std::uint32_t>(settings.high << part.shift, 65535);
   if (settings.autoContrast) AutoWindow(part, low, high);
   if (high <= low) high = low + 1;
   picture.low = low >> part.shift;

@@ -1,10 +1,11 @@
 #include "PageCommands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "ModuleFeatures.h"
-#include "ValueParsing.h"
 
 namespace kdga::view {
 namespace {
@@ -51,10 +52,10 @@ bool IsModule(const std::string& name) {
 std::optional<std::uint64_t> Count(const std::string& text, std::uint64_t max) {
   if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
-  bool outOfRange = false;
-  const auto value = ParseInteger(text, &outOfRange);
-  if (!value || *value < 0 || static_cast<std::uint64_t>(*value) > max) return std::nullopt;
-  return static_cast<std::uint64_t>(*value);
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno != 0 || value > max) return std::nullopt;
+  return value;
 }
 
 bool ParseView(const std::vector<std::string>& fields, DisplaySettings& display) {
@@ -105,9 +106,9 @@ std::optional<PageCommand> ParsePageCommand(const std::string& text, std::string
     return std::nullopt;
   }
   // The last field of set and load is free text that may hold tabs itself.
-  const std::vector<std::string> fields = SplitTabs(text, form->fields + 1);
-  if (fields.size() != form->fields + 1 ||
-      (form->verb != Verb::Load && form->verb != Verb::Set && text.size() > 1024)) {
+  const bool freeText = form->verb == Verb::Set || form->verb == Verb::Load;
+  const std::vector<std::string> fields = SplitTabs(text, freeText ? form->fields + 1 : SIZE_MAX);
+  if (fields.size() != form->fields + 1 || (!freeText && text.size() > 1024)) {
     error = std::string("malformed ") + form->word + " request";
     return std::nullopt;
   }

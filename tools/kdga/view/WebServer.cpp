@@ -200,6 +200,11 @@ int WebServer::OnWebSocketData(mg_connection* connection, int bits, char* data, 
   if (opcode == MG_WEBSOCKET_OPCODE_PING || opcode == MG_WEBSOCKET_OPCODE_PONG) return 1;
   // Only whole text messages of a bounded size: anything else ends the connection.
   if (!client || opcode != MG_WEBSOCKET_OPCODE_TEXT || !final || size > kMaxMessageBytes) return 0;
+  {
+    // A page that stopped reading what it is sent is let go.
+    std::lock_guard<std::mutex> lock(client->mutex);
+    if (client->closed) return 0;
+  }
   server.Receive(*client, std::string(data, size));
   return 1;
 }
