@@ -109,8 +109,10 @@ test('the picture updates, exactly in lossless mode and close as JPEG; the curso
 
   const jpeg = await patternErrors();
   assert.equal(jpeg.encoding, 'jpeg');
-  // The ramp wraps from 255 to 0 along diagonals, the worst case for JPEG: a small mean error.
-  assert.ok(jpeg.mean < 4, `JPEG mean error ${jpeg.mean}`);
+  // The ramp wraps from 255 to 0 along diagonals, a hard edge for JPEG (quality 90): a mean
+  // error well under one grey level (about 0.3 measured), a few levels at worst near the edges.
+  assert.ok(jpeg.mean < 1, `JPEG mean error ${jpeg.mean}`);
+  assert.ok(jpeg.worst <= 48, `JPEG worst error ${jpeg.worst}`);
 
   await page.click('#lossless');
   await waitForPicture(() => state.views[0].header.encoding === 'gray');
