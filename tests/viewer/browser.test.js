@@ -211,6 +211,31 @@ test('multi-part frames show one view per part; chunk values match the frame sho
   await waitForValue('ComponentEnable', 'false');
 });
 
+test('settings are saved for download and a picked file is loaded with its report', async () => {
+  await page.evaluate(() => {
+    // The download itself goes to the browser; the test keeps what it was given.
+    window.savedSettings = null;
+    const original = handlers.settings;
+    handlers.settings = (message) => { window.savedSettings = message; original(message); };
+  });
+  await page.click('#save');
+  await page.waitForFunction(() => window.savedSettings);
+  const saved = await page.evaluate(() => window.savedSettings);
+  assert.match(saved.content, /^Width\t640$/m);
+  assert.match(await page.$eval('#settingsResult', (e) => e.textContent), /^saved \d+ settings, 0 not saved/);
+
+  const file = path.join(profile, 'camera.txt');
+  fs.writeFileSync(file, 'Width\t400\nNoSuchFeature\t1\n');
+  const input = await page.$('#load');
+  await input.uploadFile(file);
+  await page.waitForFunction(() => /applied/.test(document.querySelector('#settingsResult').textContent));
+  assert.match(await page.$eval('#settingsResult', (e) => e.textContent), /applied 1 settings, 1 not applied/);
+  assert.match(await page.$eval('#settingsResult', (e) => e.title), /unknown: line 2: NoSuchFeature/);
+  await waitForValue('Width', '400');
+  await setFeature('Width', '640');
+  await waitForValue('Width', '640');
+});
+
 test('a read-only viewer refuses writes and shows no editors', async () => {
   const readOnly = await startViewer(['--read-only']);
   try {
