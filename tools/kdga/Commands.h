@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <KdGenericDeviceAccess/Acquisition.h>
+#include <KdGenericDeviceAccess/Settings.h>
 
 #include "Session.h"
 
@@ -77,6 +78,8 @@ int RunSave(const CommonOptions& common, const SettingsOptions& options);
 int RunLoad(const CommonOptions& common, const SettingsOptions& options);
 
 struct ModuleFeatures;
+// "truncated", "unknown", "bad value", "refused" or "failed", as save and load print an issue.
+const char* SettingsIssueName(KdGenericDeviceAccess::CSettingsIssue::Kind kind);
 // Applies a settings file and prints what was applied; throws ToolError when a line was not.
 void LoadSettingsFile(const ModuleFeatures& features, const std::string& file);
 

@@ -61,15 +61,6 @@ std::uint64_t RemoteInteger(const ModuleFeatures& remote, const char* name) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
 }
 
-// The pixel format the buffer reports, if it reports one.
-std::optional<std::uint64_t> BufferPixelFormat(kda::CBuffer& buffer) {
-  auto bytes = buffer.GetCustomInfoData(kda::BufferInfo::kPixelFormat, sizeof(std::uint64_t));
-  if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) return std::nullopt;
-  std::uint64_t code = 0;
-  std::memcpy(&code, bytes->data(), bytes->size());
-  return code;
-}
-
 // What the picture at the end is made of: views into the held buffer, or into a copy of it.
 struct HeldFrame {
   const std::uint8_t* data = nullptr;  // a single-part frame's bytes

@@ -1,6 +1,9 @@
 #include "PartFiles.h"
 
+#include <cstring>
+
 #include <KdGenericDeviceAccess/Buffer.h>
+#include <KdGenericDeviceAccess/GenTLConstants.h>
 
 #include "PixelFormat.h"
 #include "PlyWriter.h"
@@ -8,6 +11,16 @@
 #include "ToolError.h"
 
 namespace kdga {
+
+// The pixel format the buffer reports, if it reports one.
+std::optional<std::uint64_t> BufferPixelFormat(KdGenericDeviceAccess::CBuffer& buffer) {
+  auto bytes = buffer.GetCustomInfoData(KdGenericDeviceAccess::BufferInfo::kPixelFormat,
+                                        sizeof(std::uint64_t));
+  if (!bytes || bytes->empty() || bytes->size() > sizeof(std::uint64_t)) return std::nullopt;
+  std::uint64_t code = 0;
+  std::memcpy(&code, bytes->data(), bytes->size());
+  return code;
+}
 
 std::vector<FramePart> ReadParts(KdGenericDeviceAccess::CBuffer& buffer, std::uint32_t count) {
   std::vector<FramePart> parts;

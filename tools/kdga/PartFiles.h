@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct FramePart {
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
 };
+
+// The pixel format the buffer reports, if it reports one.
+std::optional<std::uint64_t> BufferPixelFormat(KdGenericDeviceAccess::CBuffer& buffer);
 
 std::vector<FramePart> ReadParts(KdGenericDeviceAccess::CBuffer& buffer, std::uint32_t count);
 // ".ply" for a point cloud, ".png" for what the PNG writer takes, "" for neither.

@@ -72,19 +72,26 @@ bool WriteRows(std::FILE* file, const PngImage& image, png_bytep* rows, std::str
 
 // The frame in the PNG's layout, converted by the library.
 PngImage Converted(const std::string& path, const ImageView& image) {
-  const kda::CImageSource source = Source(image);
-  const kda::CImageTarget target = Target(*image.format);
-  std::optional<std::vector<std::uint8_t>> pixels = kda::CImageConverter::Convert(source, target);
-  if (!pixels) {
+  std::vector<std::uint8_t> pixels;
+  if (!ConvertImage(image, pixels)) {
     throw ToolError("cannot write '" + path + "': the library cannot convert this " +
                     std::to_string(image.width) + " x " + std::to_string(image.height) + " " +
                     image.format->name + " frame (--log shows why)");
   }
   return {image.width, image.height, image.format->channels, image.format->bitDepth,
-          std::move(*pixels)};
+          std::move(pixels)};
 }
 
 }  // namespace
+
+bool ConvertImage(const ImageView& image, std::vector<std::uint8_t>& pixels) {
+  const kda::CImageSource source = Source(image);
+  const kda::CImageTarget target = Target(*image.format);
+  const std::uint64_t bytes = kda::CImageConverter::GetConvertedSize(source, target);
+  if (bytes == 0 || bytes > pixels.max_size()) return false;
+  pixels.resize(static_cast<std::size_t>(bytes));
+  return kda::CImageConverter::Convert(source, target, pixels.data(), bytes);
+}
 
 std::size_t ImageBytes(std::uint32_t width, std::uint32_t height, const PixelFormatInfo& format) {
   kda::CImageSource source;

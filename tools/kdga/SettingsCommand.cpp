@@ -14,22 +14,6 @@ namespace kda = KdGenericDeviceAccess;
 namespace kdga {
 namespace {
 
-const char* IssueName(kda::CSettingsIssue::Kind kind) {
-  switch (kind) {
-    case kda::CSettingsIssue::Kind::TRUNCATED:
-      return "truncated";
-    case kda::CSettingsIssue::Kind::UNKNOWN:
-      return "unknown";
-    case kda::CSettingsIssue::Kind::BAD_VALUE:
-      return "bad value";
-    case kda::CSettingsIssue::Kind::REFUSED:
-      return "refused";
-    case kda::CSettingsIssue::Kind::FAILED:
-      break;
-  }
-  return "failed";
-}
-
 kda::CFeatureMap& MapOf(const ModuleFeatures& features) {
   if (!features.map) throw ToolError("the " + features.label + " has no features");
   return *features.map;
@@ -45,7 +29,7 @@ void Report(const kda::CSettingsResult& result, bool saving, const std::string& 
         std::string(saving ? "could not save settings: " : "could not load settings: ") + why);
   }
   for (const auto& issue : result.issues) {
-    std::cout << IssueName(issue.kind) << ": ";
+    std::cout << SettingsIssueName(issue.kind) << ": ";
     if (issue.line > 0) std::cout << "line " << issue.line << ": ";
     std::cout << issue.name << ": " << issue.message << '\n';
   }
@@ -57,6 +41,22 @@ void Report(const kda::CSettingsResult& result, bool saving, const std::string& 
 }
 
 }  // namespace
+
+const char* SettingsIssueName(kda::CSettingsIssue::Kind kind) {
+  switch (kind) {
+    case kda::CSettingsIssue::Kind::TRUNCATED:
+      return "truncated";
+    case kda::CSettingsIssue::Kind::UNKNOWN:
+      return "unknown";
+    case kda::CSettingsIssue::Kind::BAD_VALUE:
+      return "bad value";
+    case kda::CSettingsIssue::Kind::REFUSED:
+      return "refused";
+    case kda::CSettingsIssue::Kind::FAILED:
+      break;
+  }
+  return "failed";
+}
 
 void LoadSettingsFile(const ModuleFeatures& features, const std::string& file) {
   Report(MapOf(features).LoadSettings(file), false, file);

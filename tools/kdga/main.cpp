@@ -16,6 +16,7 @@
 #include "Text.h"
 #include "ToolError.h"
 #include "UsageErrors.h"
+#include "ViewCommand.h"
 
 namespace kdga {
 
@@ -197,6 +198,21 @@ int Run(int argc, char** argv) {
       Example("  kdga grab -n 100 --out frame.png\n"
               "  kdga grab -n 20 --set PixelFormat=Mono16 --out frames/"));
 
+  ViewOptions view;
+  auto* viewCommand =
+      app.add_subcommand("view", "Serve the camera's live picture and features to a browser");
+  viewCommand->add_option("--port", view.port, "Port to listen on (0: any free port)")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  viewCommand->add_option("--bind", view.bind, "Address to listen on")->capture_default_str();
+  viewCommand->add_flag("--read-only", view.readOnly,
+                        "Refuse every write, command and settings file from the page");
+  viewCommand->add_option("--buffers", view.buffers, "Acquisition buffers")
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
+  viewCommand->footer(Example("  kdga view\n  kdga view --bind 0.0.0.0 --port 8080 --read-only") +
+                      "\nOpen the printed address (it holds the access token); Ctrl-C stops.");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -222,6 +238,7 @@ int Run(int argc, char** argv) {
       {grabCommand, [&] { return RunGrab(common, grab); }},
       {saveCommand, [&] { return RunSave(common, save); }},
       {loadCommand, [&] { return RunLoad(common, load); }},
+      {viewCommand, [&] { return RunView(common, view); }},
   };
   for (const auto& [command, run] : commands) {
     if (command->parsed()) {
