@@ -181,6 +181,12 @@ test('features: Width, an enumeration, a command, a refused value and a read-onl
   assert.equal(vendor, null);
   assert.match(await page.$eval('.feature[data-name="DeviceVendorName"] .editor', (e) => e.textContent), /KdSim/);
 
+  // A string editor keeps within the feature's length, counted in bytes: 17 characters of two.
+  const userID = await valueOf('DeviceUserID');
+  await setFeature('DeviceUserID', '\u00e9'.repeat(17));
+  assert.match(await page.$eval('.feature[data-name="DeviceUserID"] .reason', (e) => e.textContent), /32 bytes/);
+  assert.equal(await valueOf('DeviceUserID'), userID);
+
   await setFeature('Width', '640');
   await waitForValue('Width', '640');
 });

@@ -51,6 +51,10 @@ std::string ValueObject(kda::CFeature& feature, const std::string& name) {
     json.Member("name", name);
     json.Member("access", AccessText(feature));
     WriteValueMembers(json, feature);
+    // The page's string editor keeps within it; the library still judges every write.
+    if (feature.FeatureType() == Kind::STRING) {
+      json.Member("maxLength", feature.GetStringMaxLength());
+    }
     json.EndObject();
   }
   return text.str();

@@ -379,8 +379,23 @@ function editorFor(module, name, kind, value) {
       select.value = value.value;
       return select;
     }
-    default:
-      return element('input', { type: 'text', value: valueText(value), onchange: (event) => set(event.target.value), onkeydown: onEnter });
+    default: {
+      // The length limit counts the bytes of the text's UTF-8 form, as the device stores it.
+      const limit = value.maxLength > 0 ? value.maxLength : 0;
+      const tooLong = `longer than the feature's ${limit} bytes`;
+      return element('input', {
+        type: 'text', value: valueText(value), title: limit ? `at most ${limit} bytes` : '',
+        onchange: (event) => {
+          if (limit && new TextEncoder().encode(event.target.value).length > limit) {
+            state.reasons[`${module}/${name}`] = tooLong;
+            event.target.closest('.feature').querySelector('.reason').textContent = tooLong;
+            return;
+          }
+          set(event.target.value);
+        },
+        onkeydown: onEnter,
+      });
+    }
   }
 }
 
