@@ -368,6 +368,20 @@ TEST_F(OursTest, AcknowledgementsLateByMostOfTheTimeoutKeepTheChannel) {
   EXPECT_EQ(session.Remote("Width")->GetIntegerValue(), 64);
 }
 
+// A write that takes the device a second, far past the retries' 800 ms: the producer asks for
+// PENDING_ACK when it takes control, and waits as long as the device says.
+TEST_F(OursTest, ASlowWriteIsWaitedForThroughPendingAck) {
+  auto options = Options();
+  options.slowWriteMs = 1000;
+  StartDevice(options);
+  auto& session = Open();
+  ASSERT_TRUE(session.device);
+  EXPECT_TRUE(session.Remote("Width")->SetIntegerValue(32));
+  EXPECT_EQ(device_->Register(0x10000), 32u);  // Width
+  EXPECT_GE(session.device->FeatureMap()->Find("GevControlPendingAcks")->GetIntegerValue(), 1);
+  EXPECT_EQ(session.device->FeatureMap()->Find("GevControlRetriesUsed")->GetIntegerValue(), 0);
+}
+
 TEST_F(OursTest, ASilentControlChannelFailsTheOpenInBoundedTime) {
   auto options = Options();
   options.faults.silentControl = true;
