@@ -401,6 +401,13 @@ struct FaultCase {
   double fraction;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name << " " << c.fraction;
+}
+void PrintTo(const IdCase& c, std::ostream* out) {
+  *out << c.name << " from " << c.first;
+}
+
 class OursFaultTest : public OursTest, public ::testing::WithParamInterface<FaultCase> {};
 
 // Whatever the device does to its packets: no crash, no write outside a buffer (the
