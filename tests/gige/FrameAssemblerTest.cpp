@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "protocol/GvcpStatus.h"
@@ -299,6 +300,54 @@ TEST(FrameAssembler, GapsAreAskedForAgainAndResentPacketsCompleteTheFrame) {
   ASSERT_EQ(sink.frames.size(), 2u);
   EXPECT_TRUE(sink.frames[1].incomplete);
   EXPECT_LE(asked.size(), static_cast<std::size_t>(FrameAssembler::kResendBudget));
+}
+
+// With resend a lost leader is asked for with the packets before the first that came, and a
+// lost trailer when the next frame begins: both frames then arrive whole, in their order.
+TEST(FrameAssembler, ALostLeaderOrTrailerIsAskedForAgain) {
+  Sink sink(2500, 3);
+  FrameAssembler a(sink, kPacketSize);
+  std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> asked;
+  a.SetResend([&](std::uint64_t block, std::uint32_t first, std::uint32_t last, bool) {
+    asked.emplace_back(block, first, last);
+  });
+  Sender s{a};
+  s.Frame(1);
+  // Block 2: the trailer lost; block 3 begins.
+  s.Leader(2, 100, 25);
+  for (std::uint32_t id = 1; id <= 3; ++id) s.Data(2, id, id == 3 ? 500 : 1000, 0);
+  s.Leader(3, 100, 25);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], std::make_tuple(std::uint64_t{2}, 4u, 4u));
+  EXPECT_EQ(sink.frames.size(), 1u);  // 2 waits for its trailer
+  s.status = kStatusPacketResend;
+  s.Trailer(2, 4);
+  s.status = 0;
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_EQ(sink.frames[1].blockId, 2u);
+  EXPECT_FALSE(sink.frames[1].incomplete);
+  for (std::uint32_t id = 1; id <= 3; ++id) s.Data(3, id, id == 3 ? 500 : 1000, 0);
+  s.Trailer(3, 4);
+  ASSERT_EQ(sink.frames.size(), 3u);
+  EXPECT_FALSE(sink.frames[2].incomplete);
+
+  // Block 4: the leader lost; its second packet asks for it, once.
+  sink.free.push_back(std::move(sink.held.front()));
+  s.Data(4, 2, 1000, 2);
+  s.Data(4, 3, 500, 3);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], std::make_tuple(std::uint64_t{4}, 0u, 2u));
+  s.Trailer(4, 4);
+  s.status = kStatusPacketResend;
+  s.Frame(4);  // the device sends the block again from its leader
+  ASSERT_EQ(sink.frames.size(), 4u);
+  EXPECT_EQ(sink.frames[3].blockId, 4u);
+  EXPECT_FALSE(sink.frames[3].incomplete);
+  EXPECT_EQ(a.Counters().framesIncomplete, 0u);
+  EXPECT_EQ(a.Counters().framesLost, 0u);
+  // A stray from far ahead (a wrong block ID) asks for nothing.
+  s.Data(4 + 0x80, 1, 1000, 0);
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST(FrameAssembler, AbandoningGivesTheBufferBack) {

@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kAddressLimit = 1ull << 32;
 // A device asking for more than this per PENDING_ACK is taken as broken.
 constexpr std::chrono::milliseconds kLongestPending{10000};
+// However busy the device shows itself, one command gives up after this long.
+constexpr std::chrono::milliseconds kLongestCommand{15000};
 
 }  // namespace
 
@@ -43,10 +45,11 @@ GenTL::GC_ERROR ControlChannel::Transact(Message command, const std::vector<std:
   if (++requestId_ == 0) requestId_ = 1;
   const auto datagram = EncodeCommand(command, kFlagAckRequired, requestId_, payload);
   std::uint8_t in[kGvcpMaxDatagram + 64];
-  for (int attempt = 0; attempt <= timing_.retries; ++attempt) {
+  const auto giveUp = Clock::now() + kLongestCommand;
+  for (int attempt = 0; attempt <= timing_.retries && Clock::now() < giveUp; ++attempt) {
     if (attempt > 0) ++retriesUsed_;
     if (!socket_.SendTo(device_, datagram.data(), datagram.size())) return GenTL::GC_ERR_IO;
-    auto deadline = Clock::now() + timing_.timeout;
+    auto deadline = std::min(giveUp, Clock::now() + timing_.timeout);
     while (Clock::now() < deadline) {
       Endpoint from;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -55,13 +58,21 @@ GenTL::GC_ERROR ControlChannel::Transact(Message command, const std::vector<std:
       if (!n) break;
       if (from.address != device_.address) continue;  // only the device answers for itself
       const auto ack = DecodeAck(in, *n);
-      if (!ack || ack->ackId != requestId_) continue;  // late answers to earlier requests
+      if (!ack) continue;
+      if (ack->ackId != requestId_) {
+        // A late answer to an earlier request, or to an earlier copy of one: the device works
+        // through its queue in order and ours waits behind it. Sending ours again would only
+        // lengthen that queue (a device answers every copy), so the wait starts over instead.
+        deadline = std::min(giveUp, Clock::now() + timing_.timeout);
+        continue;
+      }
       if (ack->message == Message::kPendingAck) {
         const auto wait = DecodePendingAck(ack->payload, ack->payloadSize);
         ++pendingAcks_;
-        deadline = Clock::now() +
-                   std::min(kLongestPending, std::chrono::milliseconds(wait ? *wait : 0)) +
-                   timing_.timeout;
+        deadline = std::min(
+            giveUp, Clock::now() +
+                        std::min(kLongestPending, std::chrono::milliseconds(wait ? *wait : 0)) +
+                        timing_.timeout);
         continue;
       }
       if (ack->message != AckOf(command)) continue;

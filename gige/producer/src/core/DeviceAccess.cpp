@@ -116,6 +116,19 @@ void StartMessages(Device& d) {
   }
 }
 
+// A device sends PENDING_ACK for a slow command only when its controller asked for it;
+// without, a write slower than the retries wait fails, and its copies queue behind it.
+void EnablePendingAck(Device& d) {
+  std::uint32_t capability = 0, configuration = 0;
+  if (d.channel->ReadRegister(bs::kGvcpCapability, capability) != GenTL::GC_ERR_SUCCESS ||
+      !(capability & bs::kCapPendingAck) ||
+      d.channel->ReadRegister(bs::kGvcpConfiguration, configuration) != GenTL::GC_ERR_SUCCESS ||
+      (configuration & bs::kConfigPendingAck)) {
+    return;
+  }
+  d.channel->WriteRegister(bs::kGvcpConfiguration, configuration | bs::kConfigPendingAck);
+}
+
 }  // namespace
 
 std::string DeviceId(const FoundDevice& found) {
@@ -144,6 +157,7 @@ GenTL::GC_ERROR OpenDevice(Interface& interface, const FoundDevice& listed, cons
   device->streamChannels =
       device->channel->ReadRegister(bs::kStreamChannels, value) == 0 ? value : 1;
   if (Controls(access)) {
+    EnablePendingAck(*device);
     device->heartbeat.Start(device->channel, std::chrono::milliseconds(std::max(
                                                  kShortestBeatMs, device->heartbeatTimeoutMs / 3)));
   }

@@ -12,6 +12,7 @@ using namespace protocol;
 
 constexpr std::uint64_t kBlockRing = 0xFFFF;        // 16-bit IDs run 1..65535; 0 is never sent
 constexpr std::uint64_t kLargestCountedGap = 1000;  // beyond: the device restarted its count
+constexpr std::uint64_t kLeaderLookahead = 4;
 
 // Bytes of an image payload the leader announces; 0 when it cannot say (chunks follow).
 std::uint64_t ImageBytes(const ImageInfo& image, std::uint32_t height) {
@@ -53,6 +54,7 @@ void FrameAssembler::OnPacket(const std::uint8_t* datagram, std::size_t size,
   }
   if (!active_ || packet->blockId != frame_.blockId || packet->extendedId != extended_) {
     ++counters_.packetsUnknownBlock;
+    RequestLeader(*packet);
     return;
   }
   lastPacket_ = now;
@@ -123,6 +125,25 @@ void FrameAssembler::OnData(const GvspPacket& packet, std::uint64_t offset,
   nextPacket_ = std::max<std::uint32_t>(nextPacket_, id + 1);
 }
 
+void FrameAssembler::RequestLeader(const GvspPacket& packet) {
+  if (!resend_ || !haveLastBlock_ || packet.packetId == 0) return;
+  if (leaderAsked_ && leaderAskedBlock_ == packet.blockId) return;
+  std::uint64_t ahead = 0;
+  if (packet.extendedId) {
+    ahead = packet.blockId > lastBlock_ ? packet.blockId - lastBlock_ : 0;
+  } else {
+    ahead = (packet.blockId + kBlockRing - (lastBlock_ % kBlockRing)) % kBlockRing;
+  }
+  // Only the next few blocks: a packet from further away is a stray, not a lost leader.
+  if (ahead == 0 || ahead > kLeaderLookahead) return;
+  leaderAsked_ = true;
+  leaderAskedBlock_ = packet.blockId;
+  // The packets up to this one; those after it that come before the leader are gaps the
+  // frame asks for in turn.
+  counters_.packetsRequested += packet.packetId + 1;
+  resend_(packet.blockId, 0, packet.packetId, packet.extendedId);
+}
+
 void FrameAssembler::CountLostBlocks(std::uint64_t blockId, bool extended) {
   if (!haveLastBlock_) return;
   std::uint64_t gap = 0;
@@ -146,7 +167,7 @@ void FrameAssembler::OnLeader(const GvspPacket& packet, Clock::time_point now) {
     ++counters_.packetsMalformed;
     return;
   }
-  if (active_) Finish();
+  if (active_ && !HoldForTrailer(now)) Finish();
   CountLostBlocks(packet.blockId, packet.extendedId);
   haveLastBlock_ = true;
   lastBlock_ = packet.blockId;
@@ -218,7 +239,55 @@ void FrameAssembler::RequestMissing() {
   }
 }
 
+bool FrameAssembler::HoldForTrailer(Clock::time_point now) {
+  if (!resend_ || trailerSeen_ || resendsLeft_ <= 0 || frame_.partCount > 0 ||
+      expectedPackets_ == 0 || !AllArrived()) {
+    return false;
+  }
+  if (tail_.active) FinishTail(false);
+  const auto trailerId = static_cast<std::uint32_t>(expectedPackets_ + 1);
+  --resendsLeft_;
+  ++counters_.packetsRequested;
+  resend_(frame_.blockId, trailerId, trailerId, extended_);
+  tail_.active = true;
+  tail_.target = target_;
+  tail_.frame = frame_;
+  tail_.extended = extended_;
+  tail_.packets = expectedPackets_;
+  tail_.deadline = now + kResendWindow;
+  active_ = false;
+  return true;
+}
+
+void FrameAssembler::FinishTail(bool whole) {
+  tail_.active = false;
+  tail_.frame.incomplete = !whole;
+  if (whole) {
+    ++counters_.framesComplete;
+  } else {
+    ++counters_.framesIncomplete;
+  }
+  sink_.Deliver(tail_.target, tail_.frame);
+}
+
+// The trailer of the frame held for it: whole when it agrees with the packets that came.
+bool FrameAssembler::OnTailTrailer(const GvspPacket& packet) {
+  if (!tail_.active || packet.blockId != tail_.frame.blockId || packet.extendedId != tail_.extended)
+    return false;
+  const auto trailer = DecodeTrailer(packet.payload, packet.payloadSize);
+  if (!trailer) {
+    ++counters_.packetsMalformed;
+    return true;
+  }
+  if (packet.status == kStatusPacketResend) ++counters_.packetsResent;
+  const bool shorter = tail_.frame.payloadType == kPayloadImage && trailer->height &&
+                       *trailer->height > 0 && *trailer->height < tail_.frame.image.height;
+  FinishTail(packet.packetId == tail_.packets + 1 && !shorter);
+  return true;
+}
+
 void FrameAssembler::OnTrailer(const GvspPacket& packet, Clock::time_point now) {
+  if (OnTailTrailer(packet)) return;
   if (!active_ || packet.blockId != frame_.blockId || trailerSeen_) {
     ++counters_.packetsUnknownBlock;
     return;
@@ -267,6 +336,7 @@ bool FrameAssembler::AllArrived() const {
 }
 
 void FrameAssembler::Finish() {
+  if (tail_.active) FinishTail(false);  // frames go out in the order they came
   const bool partsWhole =
       frame_.partCount == 0 || (partBytes_ > 0 && frame_.sizeFilled == partBytes_);
   const bool whole = trailerSeen_ && AllArrived() && partsWhole;
@@ -283,11 +353,16 @@ void FrameAssembler::Finish() {
 }
 
 void FrameAssembler::OnIdle(Clock::time_point now) {
+  if (tail_.active && now >= tail_.deadline) FinishTail(false);
   if (!active_) return;
   if ((trailerSeen_ && now >= deadline_) || now - lastPacket_ >= kInactivity) Finish();
 }
 
 void FrameAssembler::Abandon() {
+  if (tail_.active) {
+    tail_.active = false;
+    sink_.Release(tail_.target);
+  }
   if (!active_) return;
   active_ = false;
   sink_.Release(target_);

@@ -69,6 +69,13 @@ class FrameAssembler {
   void Request(std::uint32_t first, std::uint32_t last);
   void RequestMissing();
   void Finish();
+  // A frame whose every data packet came but not its trailer, when the next frame begins:
+  // with resend it waits beside that frame for its trailer, asked for again.
+  bool HoldForTrailer(Clock::time_point now);
+  void FinishTail(bool whole);
+  bool OnTailTrailer(const protocol::GvspPacket& packet);
+  // A packet of the block after the last leader, whose own leader never came: asked again.
+  void RequestLeader(const protocol::GvspPacket& packet);
   bool AllArrived() const;
   std::size_t DataPerPacket(bool extended) const;
 
@@ -95,6 +102,17 @@ class FrameAssembler {
   int resendsLeft_ = 0;
   Clock::time_point deadline_;
   Clock::time_point lastPacket_;
+  bool leaderAsked_ = false;
+  std::uint64_t leaderAskedBlock_ = 0;
+
+  struct Tail {
+    bool active = false;
+    FrameSink::Target target;
+    FrameInfo frame;
+    bool extended = false;
+    std::size_t packets = 0;  // data packets, all arrived
+    Clock::time_point deadline;
+  } tail_;
 };
 
 }  // namespace kdgige
