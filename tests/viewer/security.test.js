@@ -20,7 +20,7 @@ test('the page needs the token and an address in Host', async () => {
     { path: `/viewer.js?token=${token}`, headers: {}, status: 200 },
     { path: `/?token=${token}`, headers: { Host: `localhost:${port}` }, status: 200 },
     { path: '/', headers: {}, status: 403 },
-    { path: `/?token=${token.slice(0, -1)}0`, headers: {}, status: 403 },
+    { path: `/?token=${token.slice(0, -1)}${token.endsWith('0') ? '1' : '0'}`, headers: {}, status: 403 },
     { path: `/?token=${token}x`, headers: {}, status: 403 },
     { path: `/?token=${token}`, headers: { Host: `rebound.example:${port}` }, status: 403 },
     { path: `/?token=${token}`, headers: { Host: '127.0.0.1:1' }, status: 403 },
