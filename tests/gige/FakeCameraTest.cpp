@@ -237,7 +237,7 @@ TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) 
     }
   }
   setenv("KDGEV_DISCOVERY_ADDRESSES", "10.77.0.2", 1);
-  GevSession session("kdgw0");
+  GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
   ASSERT_TRUE(session.loopback);
   std::int32_t error = 0;
@@ -264,7 +264,9 @@ TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) 
   ASSERT_EQ(
       Shell("nft add table ip kdgwfrag && "
             "nft 'add chain ip kdgwfrag in { type filter hook prerouting priority -500 ; }' && "
-            "nft add rule ip kdgwfrag in iifname kdgw0 ip saddr 10.77.0.2 "
+            "nft add rule ip kdgwfrag in iifname " +
+            peer.HostName() +
+            " ip saddr 10.77.0.2 "
             "'ip frag-off & 0x3fff != 0' numgen random mod 100 == 0 drop"),
       0)
       << "nftables is needed for this test";

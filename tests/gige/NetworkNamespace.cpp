@@ -38,6 +38,9 @@ const std::string& NamespaceProblem() {
 }
 
 PeerNamespace::PeerNamespace(const std::string& host, const std::string& peer, int mtu) {
+  static int pairs = 0;
+  hostName_ = "kdgw" + std::to_string(pairs) + "a";
+  peerName_ = "kdgw" + std::to_string(pairs++) + "b";
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0) return;
   if (pipe(fromChild) != 0) {
@@ -66,11 +69,12 @@ PeerNamespace::PeerNamespace(const std::string& host, const std::string& peer, i
   close(fromChild[0]);
   if (!entered) return;
   const std::string m = std::to_string(mtu);
-  ready_ = kdgige::test::Shell("ip link add kdgw0 mtu " + m + " type veth peer name kdgw1 mtu " +
-                               m + " netns " + std::to_string(pid_) + " && ip addr add " + host +
-                               "/24 dev kdgw0 && ip link set kdgw0 up") == 0 &&
-           Shell("ip link set lo up && ip addr add " + peer +
-                 "/24 dev kdgw1 && ip link set kdgw1 up") == 0;
+  ready_ = kdgige::test::Shell("ip link add " + hostName_ + " mtu " + m + " type veth peer name " +
+                               peerName_ + " mtu " + m + " netns " + std::to_string(pid_) +
+                               " && ip addr add " + host + "/24 dev " + hostName_ +
+                               " && ip link set " + hostName_ + " up") == 0 &&
+           Shell("ip link set lo up && ip addr add " + peer + "/24 dev " + peerName_ +
+                 " && ip link set " + peerName_ + " up") == 0;
 }
 
 PeerNamespace::~PeerNamespace() {
