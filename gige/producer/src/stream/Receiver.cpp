@@ -46,6 +46,23 @@ std::size_t Receiver::SizeBuffer(std::size_t bytes) {
   return static_cast<std::size_t>(granted) / 2;
 }
 
+bool Receiver::AwaitDatagram(std::uint32_t device, std::size_t size,
+                             std::chrono::milliseconds timeout) {
+  std::vector<std::uint8_t> datagram(size + 1);  // one more: a longer one is not it
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (auto now = std::chrono::steady_clock::now(); now < deadline;
+       now = std::chrono::steady_clock::now()) {
+    Endpoint from;
+    const auto got =
+        socket_.Receive(datagram.data(), datagram.size(), from,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                            std::chrono::milliseconds(1));
+    if (!got) return false;
+    if (from.address == device && *got == size) return true;
+  }
+  return false;
+}
+
 void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend) {
   Stop();
   stop_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -22,6 +23,9 @@ class Receiver {
   // Asks for `bytes` of socket buffer; the granted size, read back.
   std::size_t SizeBuffer(std::size_t bytes);
   Endpoint Local() const { return socket_.Local(); }
+  // Before Start: whether a datagram of exactly `size` bytes (the device's test packet) comes
+  // from `device` within `timeout`; anything else that comes is dropped.
+  bool AwaitDatagram(std::uint32_t device, std::size_t size, std::chrono::milliseconds timeout);
 
   // `resend`: the device takes PACKETRESEND requests (to its control port) for gaps.
   void Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend);
