@@ -86,6 +86,7 @@ struct Case {
   std::uint32_t devicePacket;  // SCPS the device starts with
   std::uint32_t streamed;      // SCPS the stream runs with
   double oversize = 0;         // data packets sent 64 bytes too long
+  bool loseFirstTest = false;  // the first test packet at the device's size is lost
 };
 
 class PacketSizeTest : public ::testing::TestWithParam<Case> {
@@ -99,6 +100,16 @@ TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
   DeviceProgram device(peer.Path(), "10.78.0.2", c.devicePacket, c.oversize);
   ASSERT_TRUE(device.Ready()) << "the device did not start behind the veth pair";
+  if (c.loseFirstTest) {
+    ASSERT_EQ(
+        Shell("nft add table ip kdgwtest && "
+              "nft 'add chain ip kdgwtest in { type filter hook prerouting priority 0 ; }' && "
+              "nft add rule ip kdgwtest in iifname " +
+              peer.HostName() + " ip saddr 10.78.0.2 ip length " + std::to_string(c.devicePacket) +
+              " quota until " + std::to_string(c.devicePacket) + " bytes drop"),
+        0)
+        << "nftables is needed for this case";
+  }
   setenv("KDGEV_DISCOVERY_ADDRESSES", "10.78.0.2", 1);
   GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
@@ -128,7 +139,8 @@ TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
 INSTANTIATE_TEST_SUITE_P(Paths, PacketSizeTest,
                          ::testing::Values(Case{4000, 9000, 4000}, Case{1500, 8000, 1500},
                                            Case{9000, 1500, 1500}, Case{9000, 9000, 9000},
-                                           Case{9000, 1500, 1500, 0.02}));
+                                           Case{9000, 1500, 1500, 0.02},
+                                           Case{9000, 9000, 9000, 0, true}));
 
 }  // namespace
 }  // namespace kdgige::test

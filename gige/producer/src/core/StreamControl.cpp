@@ -167,7 +167,8 @@ std::size_t NegotiatePacketSize(Stream& s, std::uint32_t scps) {
                                     kTestPacketWait);
   };
   std::uint32_t good = size;
-  if (!fits(size)) {
+  // Asked twice: one test packet lost on a sound path must not shrink every packet.
+  if (!fits(size) && !fits(size)) {
     std::uint32_t bad = size;
     good = kSmallestPacket;
     if (fits(good)) {
