@@ -77,6 +77,9 @@ std::unique_ptr<ModulePort> StreamPort(Stream& s) {
       IntegerFeature("GevStreamSocketBufferSize", "StreamStatistics",
                      "Receive buffer bytes the kernel granted the stream socket.",
                      [&s] { return static_cast<std::int64_t>(s.socketBuffer); }),
+      IntegerFeature("GevStreamPacketRing", "StreamStatistics",
+                     "1 while the stream takes its packets from a mapped packet ring.",
+                     [&s] { return s.receiver.RingInUse() ? 1 : 0; }),
   };
   for (const auto& c : kCounters) {
     features.push_back(IntegerFeature(c.name, "StreamStatistics", c.tooltip, [&s, field = c.field] {

@@ -12,6 +12,7 @@
 
 #include "net/UdpSocket.h"
 #include "stream/FrameAssembler.h"
+#include "stream/PacketRing.h"
 
 namespace kdgige {
 
@@ -32,14 +33,23 @@ class Receiver {
   void Stop();
   bool Running() const { return thread_.joinable(); }
   StreamCounters Counters();
+  // Whether the running stream takes its packets from a packet ring.
+  bool RingInUse() const { return ringInUse_; }
 
  private:
   void Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
   void Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
 
+  // Where the process may open one, the packet ring takes every datagram the link carries
+  // whole; the socket then keeps only those larger than the link (reassembled fragments).
+  bool OpenRing(PacketRing& ring, std::uint32_t device, std::size_t packetSize);
+  void CloseRing(PacketRing& ring);
+
   UdpSocket socket_;
+  std::size_t ringBytes_ = 0;
   int wake_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> ringInUse_{false};
   std::thread thread_;
   std::mutex countersMutex_;
   StreamCounters counters_;  // a copy the thread refreshes, for readers on other threads
