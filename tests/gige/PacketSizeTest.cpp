@@ -87,6 +87,7 @@ struct Case {
   std::uint32_t streamed;      // SCPS the stream runs with
   double oversize = 0;         // data packets sent 64 bytes too long
   bool loseFirstTest = false;  // the first test packet at the device's size is lost
+  bool ring = false;           // the packet ring asked for (taken where the process may)
 };
 
 class PacketSizeTest : public ::testing::TestWithParam<Case> {
@@ -110,19 +111,25 @@ TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
         0)
         << "nftables is needed for this case";
   }
+  if (c.ring) setenv("KDGEV_PACKET_RING", "1", 1);
   setenv("KDGEV_DISCOVERY_ADDRESSES", "10.78.0.2", 1);
   GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
+  const bool privileged = geteuid() == 0;
   ASSERT_TRUE(session.loopback);
   std::int32_t error = 0;
   ASSERT_TRUE(session.Open("KDGEV0001", DeviceAccess::kExclusive, error)) << error;
-  std::int64_t packetSize = -1, wrongSize = -1;
+  std::int64_t packetSize = -1, wrongSize = -1, ring = -1;
   GrabHooks hooks;
   hooks.atEnd = [&](CDataStream& stream) {
     packetSize = StreamCounter(stream, "GevStreamPacketSize");
     wrongSize = StreamCounter(stream, "StreamPacketsWrongSize");
+    ring = StreamCounter(stream, "GevStreamPacketRing");
   };
   const FrameTally tally = Grab(session, 20, PatternErrors, 3000, hooks);
+  unsetenv("KDGEV_PACKET_RING");
+  // A packet larger than the link comes reassembled through the socket only: no ring then.
+  EXPECT_EQ(ring, c.ring && privileged && c.streamed <= std::uint32_t(c.mtu) ? 1 : 0);
   EXPECT_EQ(packetSize, c.streamed - 28);
   EXPECT_EQ(session.Remote("GevSCPSPacketSize")->GetIntegerValue(), c.streamed);
   EXPECT_EQ(session.Remote("GevSCPSDoNotFragment")->GetIntegerValue(), 0);
@@ -140,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, PacketSizeTest,
                          ::testing::Values(Case{4000, 9000, 4000}, Case{1500, 8000, 1500},
                                            Case{9000, 1500, 1500}, Case{9000, 9000, 9000},
                                            Case{9000, 1500, 1500, 0.02},
-                                           Case{9000, 9000, 9000, 0, true}));
+                                           Case{9000, 9000, 9000, 0, true},
+                                           Case{9000, 1500, 1500, 0, false, true},
+                                           Case{4000, 9000, 4000, 0, false, true},
+                                           Case{9000, 9000, 9000, 0, false, true}));
 
 }  // namespace
 }  // namespace kdgige::test
