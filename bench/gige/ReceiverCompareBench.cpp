@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::milliseconds(500);
 constexpr double kSeconds = 3;
-enum Receiver { kOurs = 0, kTheirSocket = 1, kTheirPacketSocket = 2 };
+enum Receiver { kOurs = 0, kTheirSocket = 1, kTheirPacketSocket = 2, kOursRing = 3 };
 
 double ProcessCpuSeconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -101,7 +102,12 @@ std::shared_ptr<CFeature> Remote(CDevice& device, const char* name) {
   return device.RemoteFeatureMap()->Find(name);
 }
 
-bool Ours(pid_t devicePid, Window& w) {
+bool Ours(pid_t devicePid, bool ring, Window& w) {
+  if (ring) {
+    setenv("KDGEV_PACKET_RING", "1", 1);
+  } else {
+    unsetenv("KDGEV_PACKET_RING");
+  }
   CSystem system(KDGEV_PRODUCER_PATH);
   if (!system.Open()) return false;
   system.UpdateInterfaces(1000);
@@ -131,6 +137,8 @@ bool Ours(pid_t devicePid, Window& w) {
   while (Clock::now() < settle) {
     if (auto b = stream->GetFilledBuffer(buffers, event, 100)) b->Queue();
   }
+  const auto ringFeature = stream->FeatureMap()->Find("GevStreamPacketRing");
+  if (ring && (!ringFeature || ringFeature->GetIntegerValue() != 1)) return false;
   const double own0 = OwnCpuSeconds(), device0 = ProcessCpuSeconds(devicePid);
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration<double>(kSeconds);
@@ -200,8 +208,8 @@ void BM_Receivers(benchmark::State& state) {
   }
   Window w;
   for (auto _ : state) {
-    const bool ok = receiver == kOurs
-                        ? Ours(device.Pid(), w)
+    const bool ok = receiver == kOurs || receiver == kOursRing
+                        ? Ours(device.Pid(), receiver == kOursRing, w)
                         : Theirs(device.Pid(), packet, receiver == kTheirPacketSocket, w);
     if (!ok) {
       state.SkipWithError("the receiver did not run");
@@ -210,7 +218,8 @@ void BM_Receivers(benchmark::State& state) {
     state.SetIterationTime(w.seconds);
   }
   const double gbps = w.bytes * 8 / w.seconds / 1e9;
-  state.SetLabel(receiver == kOurs          ? "ours"
+  state.SetLabel(receiver == kOurs          ? "ours, recvmmsg"
+                 : receiver == kOursRing    ? "ours, packet ring"
                  : receiver == kTheirSocket ? "other, socket"
                                             : "other, packet socket");
   state.counters["fps"] = w.frames / w.seconds;
@@ -222,7 +231,7 @@ void BM_Receivers(benchmark::State& state) {
 
 BENCHMARK(BM_Receivers)
     ->ArgNames({"packet", "receiver"})
-    ->ArgsProduct({{1400, 8000, 9000, 65535}, {kOurs, kTheirSocket, kTheirPacketSocket}})
+    ->ArgsProduct({{1400, 8000, 9000, 65535}, {kOurs, kOursRing, kTheirSocket, kTheirPacketSocket}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
