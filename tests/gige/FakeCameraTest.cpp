@@ -3,6 +3,8 @@
 // pixel-format changes, and frames under packet loss.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -151,6 +153,34 @@ TEST_F(FakeCameraTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
   EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_LOSSY_FRAMES));
   EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
   EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
+}
+
+// The same through the packet ring, where the process may open one: a datagram the ring never
+// saw leaves its frame flagged, and every frame delivered complete is exact.
+TEST_F(FakeCameraTest, UnderPacketLossThroughThePacketRingEveryFrameIsExactOrFlagged) {
+  Start({"127.0.0.2"});
+  ASSERT_EQ(Shell("nft add table ip kdgige && "
+                  "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
+                  "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
+                  "numgen random mod 1000 == 0 drop"),
+            0)
+      << "nftables is needed for this test";
+  setenv("KDGEV_PACKET_RING", "1", 1);
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  std::int64_t ring = -1;
+  GrabHooks hooks;
+  hooks.atEnd = [&](CDataStream& stream) { ring = StreamCounter(stream, "GevStreamPacketRing"); };
+  const FrameTally tally = Grab(
+      session, KDGIGE_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+  unsetenv("KDGEV_PACKET_RING");
+  EXPECT_EQ(ring, geteuid() == 0 ? 1 : 0);
+  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FRAMES));
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_GT(tally.incomplete, 0u);
 }
 
 TEST_F(FakeCameraTest, ATriggeredStreamLosesNothingOverSecondsOfQuiet) {
