@@ -3,7 +3,10 @@
 // pixel-format changes, and frames under packet loss.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <GenTL/GenTL.h>
@@ -152,6 +155,34 @@ TEST_F(FakeCameraTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
   EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
 }
 
+// The same through the packet ring, where the process may open one: a datagram the ring never
+// saw leaves its frame flagged, and every frame delivered complete is exact.
+TEST_F(FakeCameraTest, UnderPacketLossThroughThePacketRingEveryFrameIsExactOrFlagged) {
+  Start({"127.0.0.2"});
+  ASSERT_EQ(Shell("nft add table ip kdgige && "
+                  "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
+                  "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
+                  "numgen random mod 1000 == 0 drop"),
+            0)
+      << "nftables is needed for this test";
+  setenv("KDGEV_PACKET_RING", "1", 1);
+  GevSession session;
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  std::int64_t ring = -1;
+  GrabHooks hooks;
+  hooks.atEnd = [&](CDataStream& stream) { ring = StreamCounter(stream, "GevStreamPacketRing"); };
+  const FrameTally tally = Grab(
+      session, KDGIGE_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+  unsetenv("KDGEV_PACKET_RING");
+  EXPECT_EQ(ring, geteuid() == 0 ? 1 : 0);
+  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FRAMES));
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_GT(tally.incomplete, 0u);
+}
+
 TEST_F(FakeCameraTest, ATriggeredStreamLosesNothingOverSecondsOfQuiet) {
   Start({"127.0.0.1"});
   GevSession session;
@@ -205,6 +236,74 @@ TEST_F(FakeCameraTest, ASocketBufferSmallerThanAFrameStillFlagsEveryGap) {
   EXPECT_GT(granted, 0);
   EXPECT_GT(tally.frames, 0u);
   EXPECT_EQ(tally.wrongPixels, 0u);  // frames that came whole are whole; the rest are flagged
+}
+
+// Datagrams larger than the link's MTU arrive as IP fragments, which the kernel puts back
+// together before the stream socket sees them; a datagram that lost a fragment never arrives,
+// and its frame must be flagged, never delivered as complete with a hole.
+TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) {
+  PeerNamespace peer("10.77.0.1", "10.77.0.2", 9000);
+  ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
+  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"10.77.0.2"}, peer.Path());
+  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
+  // The fake's description has no packet size feature: set SCPS as a controller of its own
+  // first, and give control back.
+  {
+    namespace bs = protocol::bootstrap;
+    UdpSocket raw;
+    ASSERT_TRUE(raw.Open({0x0A4D0001, 0}));
+    std::uint16_t id = 0;
+    for (const auto& [address, value] :
+         {std::pair{bs::kControlPrivilege, bs::kPrivilegeControl},
+          std::pair{bs::StreamRegister(0, bs::kStreamPacketSizeOffset), 12000u},
+          std::pair{bs::kControlPrivilege, 0u}}) {
+      const auto write =
+          protocol::EncodeCommand(protocol::Message::kWriteReg, protocol::kFlagAckRequired, ++id,
+                                  protocol::EncodeWriteReg({{address, value}}));
+      ASSERT_TRUE(raw.SendTo({0x0A4D0002, protocol::kGvcpPort}, write.data(), write.size()));
+      std::uint8_t ack[64];
+      Endpoint from;
+      ASSERT_TRUE(raw.Receive(ack, sizeof ack, from, std::chrono::milliseconds(1000)));
+    }
+  }
+  setenv("KDGEV_DISCOVERY_ADDRESSES", "10.77.0.2", 1);
+  GevSession session(peer.HostName());
+  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
+  ASSERT_TRUE(session.loopback);
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  const std::uint64_t frames = (KDGIGE_FRAMES + 1) / 2;
+  const auto check = [](CBuffer& b) { return RampErrors(b, 1024, 1024); };
+
+  FrameTally tally;
+  GrabHooks hooks;
+  std::int64_t packetSize = -1;
+  hooks.atEnd = [&](CDataStream& stream) {
+    packetSize = StreamCounter(stream, "GevStreamPacketSize");
+  };
+  tally = Grab(session, frames, check, 3000, hooks);
+  EXPECT_EQ(packetSize, 12000 - 28);
+  EXPECT_EQ(tally.frames, frames);
+  EXPECT_EQ(tally.incomplete, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+
+  // One fragment in a hundred dropped as it comes in, before reassembly: about one datagram in
+  // fifty lost, most of the ~88 datagrams' frames with a hole.
+  ASSERT_EQ(
+      Shell("nft add table ip kdgwfrag && "
+            "nft 'add chain ip kdgwfrag in { type filter hook prerouting priority -500 ; }' && "
+            "nft add rule ip kdgwfrag in iifname " +
+            peer.HostName() +
+            " ip saddr 10.77.0.2 "
+            "'ip frag-off & 0x3fff != 0' numgen random mod 100 == 0 drop"),
+      0)
+      << "nftables is needed for this test";
+  tally = Grab(session, frames, check);
+  EXPECT_EQ(tally.frames, frames);
+  EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a fragment missing
+  EXPECT_GT(tally.incomplete, 0u);
 }
 
 }  // namespace

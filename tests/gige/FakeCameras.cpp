@@ -1,6 +1,8 @@
 #include "FakeCameras.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ constexpr int kLifetimeSeconds = 300;  // a camera outlives no test by more than
 
 }  // namespace
 
-FakeCameras::FakeCameras(const std::vector<std::string>& addresses) {
+FakeCameras::FakeCameras(const std::vector<std::string>& addresses, const std::string& netns) {
   ready_ = true;
   int n = 1;
   for (const auto& address : addresses) {
@@ -32,6 +34,10 @@ FakeCameras::FakeCameras(const std::vector<std::string>& addresses) {
       dup2(fromChild[1], STDOUT_FILENO);
       close(toChild[1]);
       close(fromChild[0]);
+      if (!netns.empty()) {
+        const int ns = open(netns.c_str(), O_RDONLY | O_CLOEXEC);
+        if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(126);
+      }
       execl(KDGIGE_FAKE_CAMERA, KDGIGE_FAKE_CAMERA, address.c_str(), serial.c_str(),
             lifetime.c_str(), static_cast<char*>(nullptr));
       _exit(127);

@@ -12,8 +12,9 @@ namespace kdgige::test {
 
 class FakeCameras {
  public:
-  // Starts one camera per address with serial "GV0<n>", and waits until each serves.
-  explicit FakeCameras(const std::vector<std::string>& addresses);
+  // Starts one camera per address with serial "GV0<n>", and waits until each serves; inside
+  // the network namespace at `netns` (a /proc/<pid>/ns/net path) when one is given.
+  explicit FakeCameras(const std::vector<std::string>& addresses, const std::string& netns = {});
   ~FakeCameras();
   FakeCameras(const FakeCameras&) = delete;
   FakeCameras& operator=(const FakeCameras&) = delete;

@@ -6,11 +6,11 @@
 
 namespace kdgige::test {
 
-GevSession::GevSession() {
+GevSession::GevSession(const std::string& interfaceId) {
   if (!system.Open()) return;
   system.UpdateInterfaces(1000);
   for (const auto& i : *system.Interfaces()) {
-    if (i->GetID() == "lo") loopback = i;
+    if (i->GetID() == interfaceId) loopback = i;
   }
   if (loopback) loopback->Open();
 }

@@ -14,7 +14,8 @@ namespace kdgige::test {
 namespace kdga = KdGenericDeviceAccess;
 
 struct GevSession {
-  GevSession();
+  // The producer's interface `interfaceId` (loopback by default), kept in `loopback`.
+  explicit GevSession(const std::string& interfaceId = "lo");
   ~GevSession();
   // The devices on loopback after one discovery.
   const kdga::DeviceList& Devices();

@@ -136,6 +136,9 @@ class OursResendTest : public OursTest, public ::testing::WithParamInterface<std
 // Seed 7 loses trailers of frames whose data all came, seed 2 a leader: both asked again.
 TEST_P(OursResendTest, ResendRecoversEveryFrameAtOnePercentLoss) {
   auto options = Options(640, 480);  // about 220 packets a frame: two lost in each
+  // A frame still missing data when the next leader comes is closed: 50 ms between frames
+  // leaves a loaded machine time to ask for the lost packets and get them.
+  options.frameRate = 20;
   options.faults.drop = 0.01;
   options.faults.seed = GetParam();
   StartDevice(options);

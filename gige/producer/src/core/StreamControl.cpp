@@ -1,6 +1,7 @@
 #include "core/StreamControl.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/Log.h"
 #include "ports/RemoteDescription.h"
@@ -13,7 +14,8 @@ namespace {
 namespace bs = protocol::bootstrap;
 
 constexpr std::uint32_t kChannel = 0;
-constexpr std::size_t kSmallestPacket = 576;
+constexpr std::uint32_t kSmallestPacket = 576;
+constexpr std::chrono::milliseconds kTestPacketWait{100};
 constexpr std::size_t kBufferedFrames = 2;
 constexpr std::size_t kSmallestSocketBuffer = 4u << 20;
 
@@ -75,6 +77,9 @@ std::unique_ptr<ModulePort> StreamPort(Stream& s) {
       IntegerFeature("GevStreamSocketBufferSize", "StreamStatistics",
                      "Receive buffer bytes the kernel granted the stream socket.",
                      [&s] { return static_cast<std::int64_t>(s.socketBuffer); }),
+      IntegerFeature("GevStreamPacketRing", "StreamStatistics",
+                     "1 while the stream takes its packets from a mapped packet ring.",
+                     [&s] { return s.receiver.RingInUse() ? 1 : 0; }),
   };
   for (const auto& c : kCounters) {
     features.push_back(IntegerFeature(c.name, "StreamStatistics", c.tooltip, [&s, field = c.field] {
@@ -151,6 +156,38 @@ std::uint64_t PayloadSize(Stream& stream) {
   return size && *size > 0 ? static_cast<std::uint64_t>(*size) : 0;
 }
 
+// The largest packet size, up to the device's own, whose test packet reaches us with
+// don't-fragment set: a camera set to jumbo packets behind a smaller link would otherwise lose
+// or fragment every packet. Unchanged when the device sends no test packet at any size.
+std::size_t NegotiatePacketSize(Stream& s, std::uint32_t scps) {
+  const std::uint32_t address = bs::StreamRegister(kChannel, bs::kStreamPacketSizeOffset);
+  const std::uint32_t size = scps & bs::kPacketSizeMask;
+  const auto fits = [&](std::uint32_t n) {
+    return s.channel->WriteRegister(address,
+                                    n | bs::kPacketSizeFireTest | bs::kPacketSizeDoNotFragment) ==
+               GenTL::GC_ERR_SUCCESS &&
+           s.receiver.AwaitDatagram(s.deviceAddress, n - protocol::kIpUdpHeaderSize,
+                                    kTestPacketWait);
+  };
+  std::uint32_t good = size;
+  // Asked twice: one test packet lost on a sound path must not shrink every packet.
+  if (!fits(size) && !fits(size)) {
+    std::uint32_t bad = size;
+    good = kSmallestPacket;
+    if (fits(good)) {
+      while (bad - good > 4) {
+        const std::uint32_t middle = ((good + bad) / 2) & ~3u;
+        (fits(middle) ? good : bad) = middle;
+      }
+    } else {
+      good = size;
+    }
+  }
+  s.channel->WriteRegister(address,
+                           (scps & ~(bs::kPacketSizeMask | bs::kPacketSizeFireTest)) | good);
+  return good;
+}
+
 GenTL::GC_ERROR StartStream(Stream& s) {
   if (s.receiver.Running()) return GenTL::GC_ERR_RESOURCE_IN_USE;
   std::size_t largest = 0;
@@ -164,9 +201,7 @@ GenTL::GC_ERROR StartStream(Stream& s) {
   GenTL::GC_ERROR error =
       channel.ReadRegister(bs::StreamRegister(kChannel, bs::kStreamPacketSizeOffset), packet);
   if (error != GenTL::GC_ERR_SUCCESS) return error;
-  const std::size_t onWire = packet & bs::kPacketSizeMask;
-  if (onWire < kSmallestPacket) return GenTL::GC_ERR_INVALID_VALUE;
-  s.packetSize = onWire - protocol::kIpUdpHeaderSize;
+  if ((packet & bs::kPacketSizeMask) < kSmallestPacket) return GenTL::GC_ERR_INVALID_VALUE;
 
   const std::size_t wanted = std::max(kSmallestSocketBuffer, largest * kBufferedFrames);
   s.socketBuffer = s.receiver.SizeBuffer(wanted);
@@ -182,6 +217,7 @@ GenTL::GC_ERROR StartStream(Stream& s) {
   error = channel.WriteRegister(bs::StreamRegister(kChannel, bs::kStreamPortOffset),
                                 s.receiver.Local().port);
   if (error != GenTL::GC_ERR_SUCCESS) return error;
+  s.packetSize = NegotiatePacketSize(s, packet) - protocol::kIpUdpHeaderSize;
   std::uint32_t capability = 0;
   const bool resend =
       channel.ReadRegister(bs::kGvcpCapability, capability) == GenTL::GC_ERR_SUCCESS &&

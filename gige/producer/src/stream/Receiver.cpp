@@ -1,6 +1,7 @@
 #include "stream/Receiver.h"
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,8 +44,63 @@ std::size_t Receiver::SizeBuffer(std::size_t bytes) {
   int granted = 0;
   socklen_t length = sizeof granted;
   getsockopt(socket_.Fd(), SOL_SOCKET, SO_RCVBUF, &granted, &length);
+  ringBytes_ = bytes;
   // The kernel reports twice what it counts against the limit (its bookkeeping share).
   return static_cast<std::size_t>(granted) / 2;
+}
+
+bool Receiver::AwaitDatagram(std::uint32_t device, std::size_t size,
+                             std::chrono::milliseconds timeout) {
+  std::vector<std::uint8_t> datagram(size + 1);  // one more: a longer one is not it
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (auto now = std::chrono::steady_clock::now(); now < deadline;
+       now = std::chrono::steady_clock::now()) {
+    Endpoint from;
+    const auto got =
+        socket_.Receive(datagram.data(), datagram.size(), from,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                            std::chrono::milliseconds(1));
+    if (!got) return false;
+    if (from.address == device && *got == size) return true;
+  }
+  return false;
+}
+
+bool Receiver::OpenRing(PacketRing& ring, std::uint32_t device, std::size_t packetSize) {
+  // Opt-in for now: a block of the ring reaches us only when full or after its timeout, so
+  // the next frame's leader can come in the same batch as a trailer whose gap was just asked
+  // for, and the frame waiting for that resend is closed incomplete.
+  const char* choice = std::getenv("KDGEV_PACKET_RING");
+  if (choice == nullptr || std::strcmp(choice, "1") != 0) return false;
+  const Endpoint local = socket_.Local();
+  if (!ring.Open(local.address, local.port, device, ringBytes_)) return false;
+  // Packets larger than the link come as fragments, reassembled only for the socket: the
+  // frame would arrive by two paths out of order.
+  if (packetSize + protocol::kIpUdpHeaderSize > static_cast<std::size_t>(ring.Mtu())) {
+    ring.Close();
+    return false;
+  }
+  // The socket keeps only datagrams longer than the link carries whole: the ring has the rest.
+  const std::uint32_t whole = ring.Mtu() > 20 ? static_cast<std::uint32_t>(ring.Mtu() - 20) : 0;
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),
+      BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, whole, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+  };
+  const sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+  if (setsockopt(socket_.Fd(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) {
+    ring.Close();
+    return false;
+  }
+  return true;
+}
+
+void Receiver::CloseRing(PacketRing& ring) {
+  if (!ring.IsOpen()) return;
+  const int none = 0;
+  setsockopt(socket_.Fd(), SOL_SOCKET, SO_DETACH_FILTER, &none, sizeof none);
+  ring.Close();
 }
 
 void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend) {
@@ -103,10 +160,18 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
   std::array<std::array<char, CMSG_SPACE(sizeof(std::uint32_t))>, kBatch> controls{};
   std::uint32_t kernelDrops = 0;
   const std::uint32_t deviceAddress = htonl(device);
-  pollfd waits[2] = {{socket_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}};
+  PacketRing ring;
+  const bool ringed = OpenRing(ring, device, packetSize);
+  ringInUse_ = ringed;
+  pollfd waits[3] = {{socket_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}, {ring.Fd(), POLLIN, 0}};
   while (!stop_.load(std::memory_order_relaxed)) {
-    const int ready = poll(waits, 2, kPollMs);
+    const int ready = poll(waits, ringed ? 3 : 2, kPollMs);
     const auto now = FrameAssembler::Clock::now();
+    if (ringed && ready > 0) {
+      ring.Drain([&](const std::uint8_t* payload,
+                     std::size_t size) { assembler.OnPacket(payload, size, now); },
+                 [&] { ++assembler.Counters().packetsMalformed; });
+    }
     if (ready > 0 && (waits[0].revents & POLLIN)) {
       for (std::size_t i = 0; i < kBatch; ++i) {
         vectors[i] = {storage.data() + i * slot, slot};
@@ -140,9 +205,12 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
     }
     assembler.OnIdle(FrameAssembler::Clock::now());
     std::lock_guard lock(countersMutex_);
-    assembler.Counters().socketDrops = kernelDrops;
+    // With the ring, the socket's own count includes every datagram its filter refused.
+    assembler.Counters().socketDrops = ringed ? ring.Drops() : kernelDrops;
     counters_ = assembler.Counters();
   }
+  CloseRing(ring);
+  ringInUse_ = false;
   assembler.Abandon();
   std::lock_guard lock(countersMutex_);
   counters_ = assembler.Counters();

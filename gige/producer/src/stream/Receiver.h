@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "net/UdpSocket.h"
 #include "stream/FrameAssembler.h"
+#include "stream/PacketRing.h"
 
 namespace kdgige {
 
@@ -22,20 +24,32 @@ class Receiver {
   // Asks for `bytes` of socket buffer; the granted size, read back.
   std::size_t SizeBuffer(std::size_t bytes);
   Endpoint Local() const { return socket_.Local(); }
+  // Before Start: whether a datagram of exactly `size` bytes (the device's test packet) comes
+  // from `device` within `timeout`; anything else that comes is dropped.
+  bool AwaitDatagram(std::uint32_t device, std::size_t size, std::chrono::milliseconds timeout);
 
   // `resend`: the device takes PACKETRESEND requests (to its control port) for gaps.
   void Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend);
   void Stop();
   bool Running() const { return thread_.joinable(); }
   StreamCounters Counters();
+  // Whether the running stream takes its packets from a packet ring.
+  bool RingInUse() const { return ringInUse_; }
 
  private:
   void Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
   void Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend);
 
+  // Where the process may open one, the packet ring takes every datagram the link carries
+  // whole; the socket then keeps only those larger than the link (reassembled fragments).
+  bool OpenRing(PacketRing& ring, std::uint32_t device, std::size_t packetSize);
+  void CloseRing(PacketRing& ring);
+
   UdpSocket socket_;
+  std::size_t ringBytes_ = 0;
   int wake_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> ringInUse_{false};
   std::thread thread_;
   std::mutex countersMutex_;
   StreamCounters counters_;  // a copy the thread refreshes, for readers on other threads

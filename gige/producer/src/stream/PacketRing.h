@@ -1,0 +1,45 @@
+// The stream's packet ring: a packet socket on the stream's interface with a mapped receive
+// ring (TPACKET_V3), filtered in the kernel to unfragmented UDP datagrams from the device to
+// the stream port. It spares each datagram the UDP socket's queue and a system call per batch.
+// Opening it needs CAP_NET_RAW; without it the receiver keeps to batched recvmmsg.
+// Fragmented datagrams never enter the ring (the kernel reassembles them for the UDP socket).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace kdgige {
+
+class PacketRing {
+ public:
+  PacketRing() = default;
+  ~PacketRing();
+  PacketRing(const PacketRing&) = delete;
+  PacketRing& operator=(const PacketRing&) = delete;
+
+  // `local`, `port`: the stream socket's address and port; `device` the sender; `bytes` the
+  // ring's size. False (and nothing open) when the process may not open one.
+  bool Open(std::uint32_t local, std::uint16_t port, std::uint32_t device, std::size_t bytes);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // The interface's MTU: datagrams above it come only reassembled, through the UDP socket.
+  int Mtu() const { return mtu_; }
+
+  // Hands every UDP payload the ring holds now to `packet`; the number of datagrams seen.
+  // Datagrams cut short by the ring, or with a wrong UDP checksum, go to `bad` instead.
+  using Packet = std::function<void(const std::uint8_t* payload, std::size_t size)>;
+  std::size_t Drain(const Packet& packet, const std::function<void()>& bad);
+  // The kernel's count of packets the ring had no room for, since opened.
+  std::uint64_t Drops();
+
+ private:
+  int fd_ = -1;
+  int mtu_ = 0;
+  std::uint8_t* ring_ = nullptr;
+  std::size_t blockSize_ = 0, blocks_ = 0, next_ = 0;
+  std::uint64_t drops_ = 0;
+};
+
+}  // namespace kdgige
