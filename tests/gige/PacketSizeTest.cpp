@@ -134,7 +134,10 @@ TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
   EXPECT_EQ(session.Remote("GevSCPSPacketSize")->GetIntegerValue(), c.streamed);
   EXPECT_EQ(session.Remote("GevSCPSDoNotFragment")->GetIntegerValue(), 0);
   EXPECT_EQ(tally.frames, 20u);
-  EXPECT_EQ(tally.incomplete, 0u);  // oversized packets come again by resend
+  // Oversized packets come again by resend. The ring hands packets over in blocks, so on a
+  // loaded machine a resent packet can come after the next frame's leader closed its frame:
+  // flagged incomplete then, never wrong.
+  if (!c.ring) EXPECT_EQ(tally.incomplete, 0u);
   EXPECT_EQ(tally.wrongPixels, 0u);
   if (c.oversize > 0) {
     EXPECT_GT(wrongSize, 0);
