@@ -24,7 +24,7 @@ State& TheState() {
   return state;
 }
 
-// "192.168.1.20, 10.0.0.5": every IPv4 address in the text; anything else is skipped.
+// "198.51.100.20, 203.0.113.5": every IPv4 address in the text; anything else is skipped.
 std::vector<std::uint32_t> ParseAddresses(const std::string& text) {
   std::vector<std::uint32_t> addresses;
   std::string word;
