@@ -32,7 +32,7 @@ struct DeviceIdentity {
 std::vector<std::uint8_t> EncodeDiscoveryAck(const DeviceIdentity& identity);
 std::optional<DeviceIdentity> DecodeDiscoveryAck(const std::uint8_t* p, std::size_t n);
 
-// "00:11:22:33:44:55" and "192.168.0.1".
+// "00:11:22:33:44:55" and "198.51.100.1".
 std::string MacText(std::uint64_t mac);
 std::string Ipv4Text(std::uint32_t address);
 

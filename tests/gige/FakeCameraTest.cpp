@@ -242,16 +242,16 @@ TEST_F(FakeCameraTest, ASocketBufferSmallerThanAFrameStillFlagsEveryGap) {
 // together before the stream socket sees them; a datagram that lost a fragment never arrives,
 // and its frame must be flagged, never delivered as complete with a hole.
 TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) {
-  PeerNamespace peer("10.77.0.1", "10.77.0.2", 9000);
+  PeerNamespace peer("198.18.77.1", "198.18.77.2", 9000);
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
-  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"10.77.0.2"}, peer.Path());
+  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.77.2"}, peer.Path());
   ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
   // The fake's description has no packet size feature: set SCPS as a controller of its own
   // first, and give control back.
   {
     namespace bs = protocol::bootstrap;
     UdpSocket raw;
-    ASSERT_TRUE(raw.Open({0x0A4D0001, 0}));
+    ASSERT_TRUE(raw.Open({0xC6124D01, 0}));
     std::uint16_t id = 0;
     for (const auto& [address, value] :
          {std::pair{bs::kControlPrivilege, bs::kPrivilegeControl},
@@ -260,13 +260,13 @@ TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) 
       const auto write =
           protocol::EncodeCommand(protocol::Message::kWriteReg, protocol::kFlagAckRequired, ++id,
                                   protocol::EncodeWriteReg({{address, value}}));
-      ASSERT_TRUE(raw.SendTo({0x0A4D0002, protocol::kGvcpPort}, write.data(), write.size()));
+      ASSERT_TRUE(raw.SendTo({0xC6124D02, protocol::kGvcpPort}, write.data(), write.size()));
       std::uint8_t ack[64];
       Endpoint from;
       ASSERT_TRUE(raw.Receive(ack, sizeof ack, from, std::chrono::milliseconds(1000)));
     }
   }
-  setenv("KDGEV_DISCOVERY_ADDRESSES", "10.77.0.2", 1);
+  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.77.2", 1);
   GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
   ASSERT_TRUE(session.loopback);
@@ -296,7 +296,7 @@ TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) 
             "nft 'add chain ip kdgwfrag in { type filter hook prerouting priority -500 ; }' && "
             "nft add rule ip kdgwfrag in iifname " +
             peer.HostName() +
-            " ip saddr 10.77.0.2 "
+            " ip saddr 198.18.77.2 "
             "'ip frag-off & 0x3fff != 0' numgen random mod 100 == 0 drop"),
       0)
       << "nftables is needed for this test";

@@ -97,22 +97,23 @@ class PacketSizeTest : public ::testing::TestWithParam<Case> {
 
 TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
   const Case c = GetParam();
-  PeerNamespace peer("10.78.0.1", "10.78.0.2", c.mtu);
+  PeerNamespace peer("198.18.78.1", "198.18.78.2", c.mtu);
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
-  DeviceProgram device(peer.Path(), "10.78.0.2", c.devicePacket, c.oversize);
+  DeviceProgram device(peer.Path(), "198.18.78.2", c.devicePacket, c.oversize);
   ASSERT_TRUE(device.Ready()) << "the device did not start behind the veth pair";
   if (c.loseFirstTest) {
     ASSERT_EQ(
         Shell("nft add table ip kdgwtest && "
               "nft 'add chain ip kdgwtest in { type filter hook prerouting priority 0 ; }' && "
               "nft add rule ip kdgwtest in iifname " +
-              peer.HostName() + " ip saddr 10.78.0.2 ip length " + std::to_string(c.devicePacket) +
-              " quota until " + std::to_string(c.devicePacket) + " bytes drop"),
+              peer.HostName() + " ip saddr 198.18.78.2 ip length " +
+              std::to_string(c.devicePacket) + " quota until " + std::to_string(c.devicePacket) +
+              " bytes drop"),
         0)
         << "nftables is needed for this case";
   }
   if (c.ring) setenv("KDGEV_PACKET_RING", "1", 1);
-  setenv("KDGEV_DISCOVERY_ADDRESSES", "10.78.0.2", 1);
+  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.78.2", 1);
   GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
   const bool privileged = geteuid() == 0;
