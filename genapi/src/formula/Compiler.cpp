@@ -110,12 +110,7 @@ class Compiler {
     program_.text = std::string(text_);
     program_.resultIsFloat = result == Kind::Float;
     program_.maxStack = maxStack_;
-    std::vector<std::uint32_t>& referenced = program_.referenced;
-    referenced.reserve(names_.size());
-    for (const Instruction& in : program_.code)
-      if (in.op == Op::LoadInt || in.op == Op::LoadFloat) referenced.push_back(in.operand.index);
-    std::sort(referenced.begin(), referenced.end());
-    referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
+    CollectReferenced();
     return std::move(program_);
   }
 
@@ -390,6 +385,29 @@ class Compiler {
 
   void Patch(std::size_t jump) {
     program_.code[jump].operand.target = static_cast<std::uint32_t>(program_.code.size());
+  }
+
+  // The variables the code loads, sorted and once each, allocated once: a formula of up to 64
+  // names marks them in a mask, a longer one sorts its loads.
+  void CollectReferenced() {
+    std::vector<std::uint32_t>& referenced = program_.referenced;
+    if (names_.size() <= 64) {
+      std::uint64_t mask = 0;
+      for (const Instruction& in : program_.code)
+        if (in.op == Op::LoadInt || in.op == Op::LoadFloat)
+          mask |= std::uint64_t{1} << in.operand.index;
+      if (mask == 0) return;
+      std::size_t count = 0;
+      for (std::uint64_t m = mask; m != 0; m &= m - 1) ++count;
+      referenced.reserve(count);
+      for (std::uint32_t k = 0; mask != 0; ++k, mask >>= 1)
+        if ((mask & 1) != 0) referenced.push_back(k);
+      return;
+    }
+    for (const Instruction& in : program_.code)
+      if (in.op == Op::LoadInt || in.op == Op::LoadFloat) referenced.push_back(in.operand.index);
+    std::sort(referenced.begin(), referenced.end());
+    referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
   }
 
   // Conversion placeholders of conditionals that were not needed.

@@ -115,14 +115,15 @@ std::size_t FormulaCache::Hash(std::string_view text, const std::vector<std::str
 }
 
 void FormulaCache::Grow() {
-  std::vector<std::uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t k = 0; k < items_.size(); ++k) {
-    std::size_t at = items_[k].hash & mask;
-    while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = static_cast<std::uint32_t>(k + 1);
+  std::vector<Item> items(items_.empty() ? 8 : items_.size() * 2);
+  const std::size_t mask = items.size() - 1;
+  for (Item& item : items_) {
+    if (item.names == nullptr) continue;
+    std::size_t at = item.hash & mask;
+    while (items[at].names != nullptr) at = (at + 1) & mask;
+    items[at] = std::move(item);
   }
-  slots_.swap(slots);
+  items_.swap(items);
 }
 
 const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
@@ -130,16 +131,22 @@ const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
                                               bool integerArithmetic, std::string_view element,
                                               const std::string* expression) {
   const std::size_t hash = Hash(text, names, integerArithmetic);
-  if (2 * (items_.size() + 1) > slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
+  if (2 * (used_ + 1) > items_.size()) Grow();
+  const std::size_t mask = items_.size() - 1;
   std::size_t at = hash & mask;
-  for (; slots_[at] != 0; at = (at + 1) & mask) {
-    const Item& item = items_[slots_[at] - 1];
+  for (; items_[at].names != nullptr; at = (at + 1) & mask) {
+    const Item& item = items_[at];
     if (item.hash == hash && item.integer == integerArithmetic && item.text == text &&
         (item.names == &names || *item.names == names))
       return item.compiled;
   }
-  FormulaSet::Compiled compiled;
+  Item& item = items_[at];
+  item.hash = hash;
+  item.text = text;
+  item.names = &names;
+  item.integer = integerArithmetic;
+  ++used_;
+  FormulaSet::Compiled& compiled = item.compiled;
   compiled.present = true;
   try {
     compiled.formula = formula::Formula::Compile(text, names, integerArithmetic);
@@ -148,10 +155,7 @@ const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
         expression != nullptr ? "expression " + QuoteText(*expression) : std::string(element);
     compiled.error = what + " " + QuoteText(text) + " does not compile: " + error.what();
   }
-  if (items_.empty()) items_.reserve(16);
-  items_.push_back(Item{hash, text, &names, integerArithmetic, std::move(compiled)});
-  slots_[at] = static_cast<std::uint32_t>(items_.size());
-  return items_.back().compiled;
+  return compiled;
 }
 
 void FormulaSet::VisitRefs(const Node::RefVisitor& visit) {

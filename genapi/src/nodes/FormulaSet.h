@@ -87,19 +87,19 @@ class FormulaCache {
 
  private:
   struct Item {
-    std::size_t hash;
+    std::size_t hash = 0;
     std::string_view text;
-    const std::vector<std::string>* names;
-    bool integer;
+    const std::vector<std::string>* names = nullptr;  // null: the slot is free
+    bool integer = false;
     FormulaSet::Compiled compiled;
   };
   static std::size_t Hash(std::string_view text, const std::vector<std::string>& names,
                           bool integerArithmetic);
   void Grow();
 
+  // Open addressing, a power of two in size and at most half full.
   std::vector<Item> items_;
-  // Open addressing over items_: 0 is empty, else the item's index + 1.
-  std::vector<std::uint32_t> slots_;
+  std::size_t used_ = 0;
 };
 
 // Values for one evaluation, on the stack for the usual handful of names.
