@@ -97,7 +97,7 @@ class Compiler {
     program_.code.reserve(text.size() / 2 + 8);
   }
 
-  Program Run() {
+  ProgramParts Run() {
     if (lexer_.Peek().kind == TokenKind::End) throw FormulaError("empty formula", 0);
     Kind result = Ternary();
     // An integer formula yields an integer even where a fractional literal took part.
@@ -106,10 +106,8 @@ class Compiler {
     if (rest.kind != TokenKind::End)
       throw FormulaError("unexpected " + Describe(rest) + " after a complete expression",
                          rest.position);
-    program_.text = std::string(text_);
     program_.resultIsFloat = result == Kind::Float;
     program_.maxStack = maxStack_;
-    CollectReferenced();
     return std::move(program_);
   }
 
@@ -399,29 +397,6 @@ class Compiler {
     program_.code[jump].operand.target = static_cast<std::uint32_t>(program_.code.size());
   }
 
-  // The variables the code loads, sorted and once each, allocated once: a formula of up to 64
-  // names marks them in a mask, a longer one sorts its loads.
-  void CollectReferenced() {
-    std::vector<std::uint32_t>& referenced = program_.referenced;
-    if (names_.size() <= 64) {
-      std::uint64_t mask = 0;
-      for (const Instruction& in : program_.code)
-        if (in.op == Op::LoadInt || in.op == Op::LoadFloat)
-          mask |= std::uint64_t{1} << in.operand.index;
-      if (mask == 0) return;
-      std::size_t count = 0;
-      for (std::uint64_t m = mask; m != 0; m &= m - 1) ++count;
-      referenced.reserve(count);
-      for (std::uint32_t k = 0; mask != 0; ++k, mask >>= 1)
-        if ((mask & 1) != 0) referenced.push_back(k);
-      return;
-    }
-    for (const Instruction& in : program_.code)
-      if (in.op == Op::LoadInt || in.op == Op::LoadFloat) referenced.push_back(in.operand.index);
-    std::sort(referenced.begin(), referenced.end());
-    referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
-  }
-
   static bool IsJump(Op op) {
     switch (op) {
       case Op::Jump:
@@ -442,7 +417,7 @@ class Compiler {
   const VariableTable variables_;
   const bool integerMode_;
   Lexer lexer_;
-  Program program_;
+  ProgramParts program_;
   int nesting_ = 0;
   int stack_ = 0;
   std::size_t maxStack_ = 0;
@@ -450,8 +425,8 @@ class Compiler {
 
 }  // namespace
 
-Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
-                       bool integerArithmetic) {
+ProgramParts CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
+                            bool integerArithmetic) {
   return Compiler(text, variableNames, integerArithmetic).Run();
 }
 

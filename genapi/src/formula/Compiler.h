@@ -17,8 +17,8 @@ namespace detail {
 constexpr int kMaxNesting = 256;
 
 // Throws FormulaError.
-Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
-                       bool integerArithmetic);
+ProgramParts CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
+                            bool integerArithmetic);
 
 }  // namespace detail
 }  // namespace formula

@@ -3,9 +3,11 @@
 // inspects types at run time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GenApi {
@@ -103,13 +105,35 @@ struct Instruction {
   } operand{};
 };
 
-struct Program {
-  std::string text;
+// What the compiler builds: the code and what evaluation needs to know of it.
+struct ProgramParts {
   std::vector<Instruction> code;
-  std::vector<std::uint32_t> referenced;  // sorted, unique variable indices
   std::size_t maxStack = 0;
   bool resultIsFloat = false;
 };
+
+// A compiled formula in one allocation: this header, then the code, the indices of the
+// variables it reads (sorted, unique) and its text. Shared by reference count.
+struct Program {
+  mutable std::atomic<std::size_t> references{1};
+  std::size_t codeSize = 0;
+  std::size_t referencedCount = 0;
+  std::size_t textSize = 0;
+  std::size_t maxStack = 0;
+  bool resultIsFloat = false;
+
+  const Instruction* Code() const { return reinterpret_cast<const Instruction*>(this + 1); }
+  const std::uint32_t* Referenced() const {
+    return reinterpret_cast<const std::uint32_t*>(Code() + codeSize);
+  }
+  const char* Text() const { return reinterpret_cast<const char*>(Referenced() + referencedCount); }
+};
+static_assert(sizeof(Program) % alignof(Instruction) == 0, "the code follows the header");
+
+// variableCount: how many names the formula was compiled against.
+const Program* PackProgram(const ProgramParts& parts, std::string_view text,
+                           std::size_t variableCount);
+void ReleaseProgram(const Program* program) noexcept;
 
 }  // namespace detail
 }  // namespace formula
