@@ -90,14 +90,19 @@ class Nesting {
 
 class Compiler {
  public:
-  Compiler(std::string_view text, const std::vector<std::string>& names, bool integerMode)
-      : text_(text), names_(names), variables_(names), integerMode_(integerMode), lexer_(text) {
+  Compiler(std::string_view text, const std::vector<std::string>& names, bool integerMode,
+           ProgramParts& program)
+      : text_(text),
+        names_(names),
+        variables_(names),
+        integerMode_(integerMode),
+        lexer_(text),
+        program_(program) {
     // About one instruction per two characters: growing the code as it is emitted would
     // reallocate it several times for every formula.
-    program_.code.reserve(text.size() / 2 + 8);
   }
 
-  ProgramParts Run() {
+  void Run() {
     if (lexer_.Peek().kind == TokenKind::End) throw FormulaError("empty formula", 0);
     Kind result = Ternary();
     // An integer formula yields an integer even where a fractional literal took part.
@@ -108,7 +113,6 @@ class Compiler {
                          rest.position);
     program_.resultIsFloat = result == Kind::Float;
     program_.maxStack = maxStack_;
-    return std::move(program_);
   }
 
  private:
@@ -142,11 +146,11 @@ class Compiler {
   // Inserts IntToFloat at `at`; jumps from `from` on that land beyond it move with the code
   // (those landing on `at`, the true branch's end, now reach the conversion).
   void InsertConversion(std::size_t at, std::size_t from, std::size_t position) {
-    std::vector<Instruction>& code = program_.code;
+    CodeBuffer& code = program_.code;
     Instruction in;
     in.op = Op::IntToFloat;
     in.position = Offset(position);
-    code.insert(code.begin() + static_cast<std::ptrdiff_t>(at), in);
+    code.insert(at, in);
     for (std::size_t k = from; k < code.size(); ++k)
       if (IsJump(code[k].op) && code[k].operand.target > at) ++code[k].operand.target;
   }
@@ -417,7 +421,7 @@ class Compiler {
   const VariableTable variables_;
   const bool integerMode_;
   Lexer lexer_;
-  ProgramParts program_;
+  ProgramParts& program_;
   int nesting_ = 0;
   int stack_ = 0;
   std::size_t maxStack_ = 0;
@@ -425,9 +429,9 @@ class Compiler {
 
 }  // namespace
 
-ProgramParts CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
-                            bool integerArithmetic) {
-  return Compiler(text, variableNames, integerArithmetic).Run();
+void CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
+                    bool integerArithmetic, ProgramParts& program) {
+  Compiler(text, variableNames, integerArithmetic, program).Run();
 }
 
 }  // namespace detail

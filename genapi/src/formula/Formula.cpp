@@ -35,6 +35,14 @@ std::size_t FormulaError::Position() const noexcept {
 
 namespace detail {
 
+void CodeBuffer::Grow() {
+  std::vector<Instruction> bigger(capacity_ * 2);
+  for (std::size_t k = 0; k < size_; ++k) bigger[k] = data_[k];
+  heap_.swap(bigger);
+  data_ = heap_.data();
+  capacity_ = heap_.size();
+}
+
 const Program* PackProgram(const ProgramParts& parts, std::string_view text,
                            std::size_t variableCount) {
   // The variables the code loads, once each in order: a formula of up to 64 names marks them
@@ -119,8 +127,8 @@ Formula::~Formula() {
 
 Formula Formula::Compile(std::string_view expression, const std::vector<std::string>& variableNames,
                          bool integerArithmetic) {
-  const detail::ProgramParts parts =
-      detail::CompileProgram(expression, variableNames, integerArithmetic);
+  detail::ProgramParts parts;
+  detail::CompileProgram(expression, variableNames, integerArithmetic, parts);
   return Formula(detail::PackProgram(parts, expression, variableNames.size()));
 }
 

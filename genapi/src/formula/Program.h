@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,8 +107,45 @@ struct Instruction {
 };
 
 // What the compiler builds: the code and what evaluation needs to know of it.
+// Code as it is emitted: on the stack for the usual formula, on the heap (doubling) beyond.
+class CodeBuffer {
+ public:
+  CodeBuffer() = default;
+  CodeBuffer(const CodeBuffer&) = delete;
+  CodeBuffer& operator=(const CodeBuffer&) = delete;
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const Instruction* data() const noexcept { return data_; }
+  const Instruction* begin() const noexcept { return data_; }
+  const Instruction* end() const noexcept { return data_ + size_; }
+  Instruction& operator[](std::size_t k) noexcept { return data_[k]; }
+
+  void push_back(const Instruction& in) {
+    if (size_ == capacity_) Grow();
+    new (data_ + size_) Instruction(in);
+    ++size_;
+  }
+  void insert(std::size_t at, const Instruction& in) {
+    push_back(in);
+    for (std::size_t k = size_ - 1; k > at; --k) data_[k] = data_[k - 1];
+    data_[at] = in;
+  }
+
+ private:
+  static constexpr std::size_t kLocal = 192;
+  void Grow();  // out of line: the emitting code stays small enough to inline
+
+  // Left uninitialised: filled as instructions are emitted.
+  alignas(Instruction) unsigned char local_[kLocal * sizeof(Instruction)];
+  std::vector<Instruction> heap_;
+  Instruction* data_ = reinterpret_cast<Instruction*>(local_);
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kLocal;
+};
+
 struct ProgramParts {
-  std::vector<Instruction> code;
+  CodeBuffer code;
   std::size_t maxStack = 0;
   bool resultIsFloat = false;
 };
