@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const std::vector<std::uint32_t>& referenced = formula.ReferencedVariables();
+  const auto referenced = formula.ReferencedVariables();
   for (std::size_t k = 0; k < referenced.size(); ++k)
     if (referenced[k] >= names.size() || (k > 0 && referenced[k - 1] >= referenced[k]))
       std::abort();

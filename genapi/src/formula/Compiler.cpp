@@ -90,14 +90,19 @@ class Nesting {
 
 class Compiler {
  public:
-  Compiler(std::string_view text, const std::vector<std::string>& names, bool integerMode)
-      : text_(text), names_(names), variables_(names), integerMode_(integerMode), lexer_(text) {
+  Compiler(std::string_view text, const std::vector<std::string>& names, bool integerMode,
+           ProgramParts& program)
+      : text_(text),
+        names_(names),
+        variables_(names),
+        integerMode_(integerMode),
+        lexer_(text),
+        program_(program) {
     // About one instruction per two characters: growing the code as it is emitted would
     // reallocate it several times for every formula.
-    program_.code.reserve(text.size() / 2 + 8);
   }
 
-  Program Run() {
+  void Run() {
     if (lexer_.Peek().kind == TokenKind::End) throw FormulaError("empty formula", 0);
     Kind result = Ternary();
     // An integer formula yields an integer even where a fractional literal took part.
@@ -106,17 +111,8 @@ class Compiler {
     if (rest.kind != TokenKind::End)
       throw FormulaError("unexpected " + Describe(rest) + " after a complete expression",
                          rest.position);
-    RemoveNops();
-    program_.text = std::string(text_);
     program_.resultIsFloat = result == Kind::Float;
     program_.maxStack = maxStack_;
-    std::vector<std::uint32_t>& referenced = program_.referenced;
-    referenced.reserve(names_.size());
-    for (const Instruction& in : program_.code)
-      if (in.op == Op::LoadInt || in.op == Op::LoadFloat) referenced.push_back(in.operand.index);
-    std::sort(referenced.begin(), referenced.end());
-    referenced.erase(std::unique(referenced.begin(), referenced.end()), referenced.end());
-    return std::move(program_);
   }
 
  private:
@@ -130,18 +126,33 @@ class Compiler {
     const std::size_t skipTrue = Emit(
         condition == Kind::Int ? Op::JumpIfZeroInt : Op::JumpIfZeroFloat, question.position, -1);
     const Kind whenTrue = Ternary();
-    const std::size_t convertTrue = Emit(Op::Nop, question.position, 0);
-    const std::size_t skipFalse = Emit(Op::Jump, question.position, 0);
+    std::size_t skipFalse = Emit(Op::Jump, question.position, 0);
     Expect(TokenKind::Colon, "':' of the conditional");
     Patch(skipTrue);
     stack_ -= 1;  // the false branch starts where the true branch did
     const Kind whenFalse = Ternary();
 
     const Kind result = whenTrue == whenFalse ? whenTrue : Kind::Float;
-    if (whenTrue != result) program_.code[convertTrue].op = Op::IntToFloat;
+    if (whenTrue != result) {
+      // Rare: the true branch needs a conversion at its end, before the jump over the false one.
+      InsertConversion(skipFalse, skipTrue, question.position);
+      ++skipFalse;
+    }
     if (whenFalse != result) Emit(Op::IntToFloat, question.position, 0);
     Patch(skipFalse);
     return result;
+  }
+
+  // Inserts IntToFloat at `at`; jumps from `from` on that land beyond it move with the code
+  // (those landing on `at`, the true branch's end, now reach the conversion).
+  void InsertConversion(std::size_t at, std::size_t from, std::size_t position) {
+    CodeBuffer& code = program_.code;
+    Instruction in;
+    in.op = Op::IntToFloat;
+    in.position = Offset(position);
+    code.insert(at, in);
+    for (std::size_t k = from; k < code.size(); ++k)
+      if (IsJump(code[k].op) && code[k].operand.target > at) ++code[k].operand.target;
   }
 
   // Precedence climbing: operators of one level associate to the left in a loop.
@@ -306,9 +317,7 @@ class Compiler {
 
   bool OpenParenFollows(const Token& token) const {
     std::size_t p = token.position + token.length;
-    while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t' || text_[p] == '\n' ||
-                                text_[p] == '\r' || text_[p] == '\v' || text_[p] == '\f'))
-      ++p;
+    while (p < text_.size() && HasClass(text_[p], kSpaceChar)) ++p;
     return p < text_.size() && text_[p] == '(';
   }
 
@@ -392,28 +401,6 @@ class Compiler {
     program_.code[jump].operand.target = static_cast<std::uint32_t>(program_.code.size());
   }
 
-  // Conversion placeholders of conditionals that were not needed.
-  void RemoveNops() {
-    std::vector<Instruction>& code = program_.code;
-    if (std::none_of(code.begin(), code.end(),
-                     [](const Instruction& in) { return in.op == Op::Nop; }))
-      return;
-    std::vector<std::uint32_t> newIndex(code.size() + 1);
-    std::uint32_t next = 0;
-    for (std::size_t k = 0; k < code.size(); ++k) {
-      newIndex[k] = next;
-      if (code[k].op != Op::Nop) ++next;
-    }
-    newIndex[code.size()] = next;
-    std::size_t out = 0;
-    for (Instruction in : code) {
-      if (in.op == Op::Nop) continue;
-      if (IsJump(in.op)) in.operand.target = newIndex[in.operand.target];
-      code[out++] = in;
-    }
-    code.resize(out);
-  }
-
   static bool IsJump(Op op) {
     switch (op) {
       case Op::Jump:
@@ -434,7 +421,7 @@ class Compiler {
   const VariableTable variables_;
   const bool integerMode_;
   Lexer lexer_;
-  Program program_;
+  ProgramParts& program_;
   int nesting_ = 0;
   int stack_ = 0;
   std::size_t maxStack_ = 0;
@@ -442,9 +429,9 @@ class Compiler {
 
 }  // namespace
 
-Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
-                       bool integerArithmetic) {
-  return Compiler(text, variableNames, integerArithmetic).Run();
+void CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
+                    bool integerArithmetic, ProgramParts& program) {
+  Compiler(text, variableNames, integerArithmetic, program).Run();
 }
 
 }  // namespace detail

@@ -16,9 +16,9 @@ namespace detail {
 // branches) is rejected so that neither compiling nor evaluating can exhaust the stack.
 constexpr int kMaxNesting = 256;
 
-// Throws FormulaError.
-Program CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
-                       bool integerArithmetic);
+// Throws FormulaError; program receives the code.
+void CompileProgram(std::string_view text, const std::vector<std::string>& variableNames,
+                    bool integerArithmetic, ProgramParts& program);
 
 }  // namespace detail
 }  // namespace formula

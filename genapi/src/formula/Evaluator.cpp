@@ -65,7 +65,7 @@ double ModFloat(double a, double b) {
 }  // namespace
 
 Slot Execute(const Program& program, const Value* values) {
-  if (values == nullptr && !program.referenced.empty())
+  if (values == nullptr && program.referencedCount != 0)
     throw FormulaError("no variable values given", 0);
 
   Slot local[kLocalSlots];
@@ -76,9 +76,10 @@ Slot Execute(const Program& program, const Value* values) {
     stack = heap.get();
   }
   Slot* sp = stack;  // next free slot
+  stack[0].i = 0;    // every program leaves its result here; this only tells the compiler so
 
-  const Instruction* const code = program.code.data();
-  const std::size_t size = program.code.size();
+  const Instruction* const code = program.Code();
+  const std::size_t size = program.codeSize;
   std::size_t pc = 0;
   while (pc < size) {
     const Instruction& in = code[pc++];

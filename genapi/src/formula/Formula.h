@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,9 +51,41 @@ namespace detail {
 struct Program;
 }
 
+// The indices of the variables a formula reads, sorted and unique; valid while the formula
+// (or a copy of it) lives.
+class VariableIndices {
+ public:
+  using value_type = std::uint32_t;
+  using const_iterator = const std::uint32_t*;
+  using iterator = const_iterator;
+
+  VariableIndices() = default;
+  VariableIndices(const std::uint32_t* data, std::size_t size) : data_(data), size_(size) {}
+  const_iterator begin() const noexcept { return data_; }
+  const_iterator end() const noexcept { return data_ + size_; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::uint32_t operator[](std::size_t k) const noexcept { return data_[k]; }
+  friend bool operator==(const VariableIndices& a, const std::vector<std::uint32_t>& b) {
+    if (a.size_ != b.size()) return false;
+    for (std::size_t k = 0; k < a.size_; ++k)
+      if (a.data_[k] != b[k]) return false;
+    return true;
+  }
+
+ private:
+  const std::uint32_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 class Formula {
  public:
   Formula();  // empty: Empty() true; evaluating gives 0
+  Formula(const Formula& other) noexcept;
+  Formula(Formula&& other) noexcept;
+  Formula& operator=(const Formula& other) noexcept;
+  Formula& operator=(Formula&& other) noexcept;
+  ~Formula();
 
   // Compiles once (no parsing at evaluation). variableNames[k] is the name by which the
   // expression refers to value k. integerArithmetic: int64 operations, integer division
@@ -69,13 +100,14 @@ class Formula {
   std::int64_t EvaluateInteger(const Value* values) const;  // float results truncated toward 0
   double EvaluateFloat(const Value* values) const;
 
-  const std::vector<std::uint32_t>& ReferencedVariables() const noexcept;  // sorted, unique
+  VariableIndices ReferencedVariables() const noexcept;  // sorted, unique
   bool Empty() const noexcept;
-  const std::string& Text() const noexcept;
+  std::string_view Text() const noexcept;
 
  private:
-  explicit Formula(std::shared_ptr<const detail::Program> program);
-  std::shared_ptr<const detail::Program> program_;
+  explicit Formula(const detail::Program* program) noexcept : program_(program) {}
+  // One allocation holding the code and the text, shared by copies.
+  const detail::Program* program_ = nullptr;
 };
 
 }  // namespace formula

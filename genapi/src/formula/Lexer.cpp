@@ -57,10 +57,10 @@ struct PunctuatorTable {
 constexpr PunctuatorTable kPunctuatorTable;
 
 bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  return HasClass(c, kSpaceChar);
 }
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+  return HasClass(c, kDigitChar);
 }
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -81,46 +81,47 @@ std::string Describe(char c) {
 
 }  // namespace
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsNameChar(char c) {
-  return IsNameStart(c) || IsDigit(c) || c == '.';
-}
-
 void Lexer::Restart(std::size_t position) {
   pos_ = position;
   hasLookahead_ = false;
 }
 
 void Lexer::Scan(Token& token) {
-  while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-  token = Token{};
-  token.position = pos_;
-  if (pos_ >= text_.size()) return;
-
-  const char c = text_[pos_];
-  if (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) {
-    ScanNumber(pos_, token);
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t pos = pos_;
+  while (pos < size && IsSpace(text[pos])) ++pos;
+  token.position = pos;
+  token.length = 0;
+  if (pos >= size) {
+    token.kind = TokenKind::End;
+    pos_ = pos;
     return;
   }
+
+  const char c = text[pos];
   if (IsNameStart(c)) {
-    std::size_t end = pos_ + 1;
-    while (end < text_.size() && IsNameChar(text_[end])) ++end;
+    std::size_t end = pos + 1;
+    while (end < size && IsNameChar(text[end])) ++end;
     token.kind = TokenKind::Name;
-    token.length = end - pos_;
+    token.length = end - pos;
     pos_ = end;
     return;
   }
-  const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+  if (IsDigit(c) || (c == '.' && pos + 1 < size && IsDigit(text[pos + 1]))) {
+    ScanNumber(pos, token);
+    return;
+  }
+  const char next = pos + 1 < size ? text[pos + 1] : '\0';
   if (const Punctuator* p = kPunctuatorTable.Match(c, next)) {
     const std::size_t n = p->text[1] == '\0' ? 1 : 2;
     token.kind = p->kind;
     token.length = n;
-    pos_ += n;
+    pos_ = pos + n;
     return;
   }
-  throw FormulaError("unexpected character " + Describe(c), pos_);
+  pos_ = pos;
+  throw FormulaError("unexpected character " + Describe(c), pos);
 }
 
 void Lexer::ScanNumber(std::size_t start, Token& token) {

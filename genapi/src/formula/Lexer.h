@@ -51,8 +51,36 @@ struct Token {
   double floatValue = 0.0;
 };
 
-bool IsNameStart(char c);
-bool IsNameChar(char c);
+// Character classes, one table lookup each: the lexer asks for every character.
+enum CharClass : std::uint8_t {
+  kSpaceChar = 1,
+  kDigitChar = 2,
+  kNameStartChar = 4,
+  kNameChar = 8,  // name start, digit or '.'
+};
+struct CharClassTable {
+  std::uint8_t bits[256] = {};
+  constexpr CharClassTable() {
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+      bits[static_cast<unsigned char>(c)] = kSpaceChar;
+    for (int c = '0'; c <= '9'; ++c) bits[c] = kDigitChar | kNameChar;
+    for (int c = 'A'; c <= 'Z'; ++c) bits[c] = kNameStartChar | kNameChar;
+    for (int c = 'a'; c <= 'z'; ++c) bits[c] = kNameStartChar | kNameChar;
+    bits[static_cast<unsigned char>('_')] = kNameStartChar | kNameChar;
+    bits[static_cast<unsigned char>('.')] = kNameChar;
+  }
+};
+inline constexpr CharClassTable kCharClasses{};
+
+inline bool HasClass(char c, std::uint8_t cls) {
+  return (kCharClasses.bits[static_cast<unsigned char>(c)] & cls) != 0;
+}
+inline bool IsNameStart(char c) {
+  return HasClass(c, kNameStartChar);
+}
+inline bool IsNameChar(char c) {
+  return HasClass(c, kNameChar);
+}
 
 class Lexer {
  public:

@@ -3,9 +3,12 @@
 // inspects types at run time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GenApi {
@@ -103,13 +106,72 @@ struct Instruction {
   } operand{};
 };
 
-struct Program {
-  std::string text;
-  std::vector<Instruction> code;
-  std::vector<std::uint32_t> referenced;  // sorted, unique variable indices
+// What the compiler builds: the code and what evaluation needs to know of it.
+// Code as it is emitted: on the stack for the usual formula, on the heap (doubling) beyond.
+class CodeBuffer {
+ public:
+  CodeBuffer() = default;
+  CodeBuffer(const CodeBuffer&) = delete;
+  CodeBuffer& operator=(const CodeBuffer&) = delete;
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const Instruction* data() const noexcept { return data_; }
+  const Instruction* begin() const noexcept { return data_; }
+  const Instruction* end() const noexcept { return data_ + size_; }
+  Instruction& operator[](std::size_t k) noexcept { return data_[k]; }
+
+  void push_back(const Instruction& in) {
+    if (size_ == capacity_) Grow();
+    new (data_ + size_) Instruction(in);
+    ++size_;
+  }
+  void insert(std::size_t at, const Instruction& in) {
+    push_back(in);
+    for (std::size_t k = size_ - 1; k > at; --k) data_[k] = data_[k - 1];
+    data_[at] = in;
+  }
+
+ private:
+  static constexpr std::size_t kLocal = 192;
+  void Grow();  // out of line: the emitting code stays small enough to inline
+
+  // Left uninitialised: filled as instructions are emitted.
+  alignas(Instruction) unsigned char local_[kLocal * sizeof(Instruction)];
+  std::vector<Instruction> heap_;
+  Instruction* data_ = reinterpret_cast<Instruction*>(local_);
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kLocal;
+};
+
+struct ProgramParts {
+  CodeBuffer code;
   std::size_t maxStack = 0;
   bool resultIsFloat = false;
 };
+
+// A compiled formula in one allocation: this header, then the code, the indices of the
+// variables it reads (sorted, unique) and its text. Shared by reference count.
+struct Program {
+  mutable std::atomic<std::size_t> references{1};
+  std::size_t codeSize = 0;
+  std::size_t referencedCount = 0;
+  std::size_t textSize = 0;
+  std::size_t maxStack = 0;
+  bool resultIsFloat = false;
+
+  const Instruction* Code() const { return reinterpret_cast<const Instruction*>(this + 1); }
+  const std::uint32_t* Referenced() const {
+    return reinterpret_cast<const std::uint32_t*>(Code() + codeSize);
+  }
+  const char* Text() const { return reinterpret_cast<const char*>(Referenced() + referencedCount); }
+};
+static_assert(sizeof(Program) % alignof(Instruction) == 0, "the code follows the header");
+
+// variableCount: how many names the formula was compiled against.
+const Program* PackProgram(const ProgramParts& parts, std::string_view text,
+                           std::size_t variableCount);
+void ReleaseProgram(const Program* program) noexcept;
 
 }  // namespace detail
 }  // namespace formula

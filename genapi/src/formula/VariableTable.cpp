@@ -7,6 +7,16 @@
 namespace GenApi {
 namespace formula {
 namespace detail {
+namespace {
+
+// Variable names are a few characters long: a loop costs less than a call.
+bool Same(const char* a, const char* b, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+}  // namespace
 
 VariableTable::VariableTable(const std::vector<std::string>& names) : names_(names) {
   if (names.size() <= kScanned) return;
@@ -53,20 +63,23 @@ std::uint32_t VariableTable::Find(std::string_view rest, std::string_view word) 
 std::uint32_t VariableTable::FindByScan(std::string_view rest, std::string_view word) const {
   std::uint32_t best = kNone;
   std::size_t bestSize = 0;
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    const std::string& name = names_[k];
-    if (name.size() < word.size() || name[0] != word[0] ||
-        std::char_traits<char>::compare(name.data(), word.data(), word.size()) != 0)
-      continue;
-    if (name.size() > word.size()) {
-      if (IsNameChar(name[word.size()])) continue;  // a longer word, not this one
-      if (name.size() > rest.size() || rest.compare(0, name.size(), name) != 0) continue;
-      if (name.size() < rest.size() && IsNameChar(rest[name.size()])) continue;
+  const std::size_t wordSize = word.size();
+  const char first = word[0];
+  const std::string* const names = names_.data();
+  const std::size_t count = names_.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string& name = names[k];
+    const std::size_t size = name.size();
+    // Among names of one length the first listed wins, so only a longer one can replace it.
+    if (size < wordSize || (best != kNone && size <= bestSize) || name[0] != first) continue;
+    if (size > wordSize) {
+      if (IsNameChar(name[wordSize])) continue;  // a longer word, not this one
+      if (size > rest.size() || (size < rest.size() && IsNameChar(rest[size]))) continue;
     }
-    if (best == kNone || name.size() > bestSize) {
-      best = static_cast<std::uint32_t>(k);
-      bestSize = name.size();
-    }
+    // rest starts with word, so one comparison covers the word and what follows it.
+    if (!Same(name.data(), rest.data(), size)) continue;
+    best = static_cast<std::uint32_t>(k);
+    bestSize = size;
   }
   return best;
 }

@@ -1,6 +1,7 @@
 #include "nodes/FormulaSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "GenICam/Exceptions.h"
 #include "nodemap/NodeMap.h"
@@ -66,12 +67,10 @@ const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry)
   if (!entry.defined_) {
     compiled.error = "has no " + std::string(entry.element_);
   } else if (!entry.element_.empty()) {
-    compiled =
-        owner.Map().Formulas().Get(entry.text_, names_, integer_, std::string(entry.element_));
+    compiled = owner.Map().Formulas().Get(entry.text_, names_, integer_, entry.element_, nullptr);
   } else {
     const std::string& name = names_[entry.expression_];
-    compiled =
-        owner.Map().Formulas().Get(entry.text_, names_, integer_, "expression " + QuoteText(name));
+    compiled = owner.Map().Formulas().Get(entry.text_, names_, integer_, {}, &name);
     // Expressions are evaluated in order; one may use only those before it.
     if (compiled.error.empty())
       for (std::uint32_t used : compiled.formula.ReferencedVariables())
@@ -83,26 +82,80 @@ const FormulaSet::Compiled& FormulaSet::Compile(Node& owner, const Entry& entry)
   return compiled;
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+  h ^= word;
+  h *= 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+// Eight bytes at a time: the formulas of a description are short, and most of them differ
+// within their first words.
+std::uint64_t HashBytes(std::uint64_t h, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = Mix(h, word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, p, n);
+  return Mix(h, tail ^ (static_cast<std::uint64_t>(bytes.size()) << 56));
+}
+
+}  // namespace
+
+std::size_t FormulaCache::Hash(std::string_view text, const std::vector<std::string>& names,
+                               bool integerArithmetic) {
+  std::uint64_t h = integerArithmetic ? 0x5851F42D4C957F2Dull : 0x14057B7EF767814Full;
+  for (const std::string& name : names) h = HashBytes(h, name);
+  return static_cast<std::size_t>(HashBytes(h, text));
+}
+
+void FormulaCache::Grow() {
+  std::vector<Item> items(items_.empty() ? 8 : items_.size() * 2);
+  const std::size_t mask = items.size() - 1;
+  for (Item& item : items_) {
+    if (item.names == nullptr) continue;
+    std::size_t at = item.hash & mask;
+    while (items[at].names != nullptr) at = (at + 1) & mask;
+    items[at] = std::move(item);
+  }
+  items_.swap(items);
+}
+
 const FormulaSet::Compiled& FormulaCache::Get(std::string_view text,
                                               const std::vector<std::string>& names,
-                                              bool integerArithmetic, const std::string& what) {
-  key_.assign(integerArithmetic ? "i" : "f");
-  for (const std::string& name : names) {
-    key_ += name;
-    key_ += '\x1f';
+                                              bool integerArithmetic, std::string_view element,
+                                              const std::string* expression) {
+  const std::size_t hash = Hash(text, names, integerArithmetic);
+  if (2 * (used_ + 1) > items_.size()) Grow();
+  const std::size_t mask = items_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; items_[at].names != nullptr; at = (at + 1) & mask) {
+    const Item& item = items_[at];
+    if (item.hash == hash && item.integer == integerArithmetic && item.text == text &&
+        (item.names == &names || *item.names == names))
+      return item.compiled;
   }
-  key_ += '\x1e';
-  key_ += text;
-  auto it = compiled_.find(key_);
-  if (it != compiled_.end()) return it->second;
-  FormulaSet::Compiled compiled;
+  Item& item = items_[at];
+  item.hash = hash;
+  item.text = text;
+  item.names = &names;
+  item.integer = integerArithmetic;
+  ++used_;
+  FormulaSet::Compiled& compiled = item.compiled;
   compiled.present = true;
   try {
     compiled.formula = formula::Formula::Compile(text, names, integerArithmetic);
   } catch (const formula::FormulaError& error) {
+    const std::string what =
+        expression != nullptr ? "expression " + QuoteText(*expression) : std::string(element);
     compiled.error = what + " " + QuoteText(text) + " does not compile: " + error.what();
   }
-  return compiled_.emplace(key_, std::move(compiled)).first->second;
+  return compiled;
 }
 
 void FormulaSet::VisitRefs(const Node::RefVisitor& visit) {

@@ -74,15 +74,32 @@ class FormulaSet {
 
 // Compiled formulas of one node map, by text and names: descriptions repeat the same formula
 // over the same variable names many times, and each is compiled once. Used under the map's
-// lock.
+// lock. The texts and name lists it is given belong to the map's nodes and outlive it, so it
+// keeps views of them rather than a key of its own.
 class FormulaCache {
  public:
+  // element is the formula's element (as "Formula"), or empty for the expression named
+  // *expression; either only goes into the error of a formula that does not compile. The
+  // answer stays valid until the next Get.
   const FormulaSet::Compiled& Get(std::string_view text, const std::vector<std::string>& names,
-                                  bool integerArithmetic, const std::string& what);
+                                  bool integerArithmetic, std::string_view element,
+                                  const std::string* expression);
 
  private:
-  std::unordered_map<std::string, FormulaSet::Compiled> compiled_;
-  std::string key_;
+  struct Item {
+    std::size_t hash = 0;
+    std::string_view text;
+    const std::vector<std::string>* names = nullptr;  // null: the slot is free
+    bool integer = false;
+    FormulaSet::Compiled compiled;
+  };
+  static std::size_t Hash(std::string_view text, const std::vector<std::string>& names,
+                          bool integerArithmetic);
+  void Grow();
+
+  // Open addressing, a power of two in size and at most half full.
+  std::vector<Item> items_;
+  std::size_t used_ = 0;
 };
 
 // Values for one evaluation, on the stack for the usual handful of names.

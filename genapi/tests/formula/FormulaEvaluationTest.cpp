@@ -121,6 +121,14 @@ const Case kCases[] = {
     {"1 ? 2 : 3 + 10", 2, 2},
     {"0 ? 2 : 3 + 10", 13, 13},
     {"(A = 6) ? (B = 4 ? 1 : 2) : 3", 1, 1},
+    // an integer branch beside a float one is converted at its end, where its own jumps land
+    {"A && B ? (ZERO || B) : 0.5", 1, 1},
+    {"A > B ? (ZERO ? 1 : 2) : 2.5", 2, 2},
+    {"ZERO ? (A ? 1 : 2) : 2.5", 2, 2.5},
+    {"A < B ? 1 : (ZERO || 1) ? 3 : 4.5", 3, 3},
+    {"A > B ? 7 : (ZERO && 1) ? 1.5 : 2.5", 7, 7},
+    {"A < B ? 7 : (B && ZERO) ? 1.5 : 2.5", 2, 2.5},
+    {"A > B ? (A < B ? 1 : ZERO || A) : 0.5 + (B ? 1 : 0.25)", 1, 1},
     // variables
     {"X.Y * 2", 14, 14},
     {"E", 100, 100},  // a variable named E hides the constant
