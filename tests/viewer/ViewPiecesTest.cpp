@@ -29,7 +29,7 @@ TEST(ViewAccess, HostMustBeAnAddressOrLocalhostAtThePort) {
     bool allowed;
   } cases[] = {
       {"127.0.0.1:7880", true},   {"localhost:7880", true},       {"LOCALHOST:7880", true},
-      {"[::1]:7880", true},       {"192.168.1.20:7880", true},    {"127.0.0.1:7881", false},
+      {"[::1]:7880", true},       {"198.51.100.20:7880", true},   {"127.0.0.1:7881", false},
       {"127.0.0.1", false},       {"camera.example:7880", false}, {"localhost.evil:7880", false},
       {"[::1]x:7880", false},     {"[localhost]:7880", false},    {"127.0.0.1:", false},
       {"127.0.0.1:+7880", false}, {"127.0.0.1:7880:1", false},    {"", false},
