@@ -4,50 +4,39 @@
 #include <string>
 
 #include "BenchPort.h"
+#include "FormulaNodes.h"
 
 using namespace GenApi;
 
 namespace {
 
-const std::string kDescription = genapi_bench::Describe(R"(
+const std::string kDescription = genapi_bench::Describe(
+    R"(
   <IntReg Name="Cached"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
   <Integer Name="Width"><pValue>Cached</pValue><Min>0</Min><Max>100000</Max></Integer>
   <IntReg Name="Uncached"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
     <Cachable>NoCache</Cachable></IntReg>
-  <IntReg Name="V1"><Address>0x30</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V2"><Address>0x34</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V3"><Address>0x38</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V4"><Address>0x3C</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V5"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntSwissKnife Name="Knife5">
-    <pVariable Name="A">V1</pVariable><pVariable Name="B">V2</pVariable><pVariable Name="C">V3</pVariable>
-    <pVariable Name="D">V4</pVariable><pVariable Name="E">V5</pVariable>
-    <Formula>(A + B * C - D) / (E + 1) + (A &gt; B ? C : D)</Formula>
-  </IntSwissKnife>
-  <SwissKnife Name="FloatKnife5">
-    <pVariable Name="A">V1</pVariable><pVariable Name="B">V2</pVariable><pVariable Name="C">V3</pVariable>
-    <pVariable Name="D">V4</pVariable><pVariable Name="E">V5</pVariable>
-    <Formula>(A + B * C - D) / (E + 1.5) + SQRT(A)</Formula>
-  </SwissKnife>
+)" + std::string(genapi_bench::kRegisterVariables) +
+    genapi_bench::kFormulaNodes + R"(
   <Converter Name="Exposure"><pVariable Name="K">V2</pVariable>
     <FormulaTo>FROM / (K + 10)</FormulaTo><FormulaFrom>TO * (K + 10)</FormulaFrom><pValue>V1</pValue></Converter>
   <IntConverter Name="Offset"><FormulaTo>(FROM + 100) / 2</FormulaTo><FormulaFrom>TO * 2 - 100</FormulaFrom><pValue>V1</pValue></IntConverter>
   <IntReg Name="Selector"><Address>0x50</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
 )" + [] {
-  // Twenty registers indexed by the selector, each with a formula on top: writing the
-  // selector invalidates forty nodes.
-  std::string body;
-  for (int i = 0; i < 20; ++i) {
-    std::string n = std::to_string(i);
-    body += "<IntReg Name=\"Sel" + n + "\"><Address>" + std::to_string(0x100 + 0x40 * i) +
-            "</Address><pIndex "
-            "Offset=\"4\">Selector</pIndex><Length>4</Length><AccessMode>RW</AccessMode>"
-            "<pPort>Device</pPort></IntReg>\n<IntSwissKnife Name=\"Dep" +
-            n + "\"><pVariable Name=\"X\">Sel" + n +
-            "</pVariable><Formula>X * 2</Formula></IntSwissKnife>\n";
-  }
-  return body;
-}());
+      // Twenty registers indexed by the selector, each with a formula on top: writing the
+      // selector invalidates forty nodes.
+      std::string body;
+      for (int i = 0; i < 20; ++i) {
+        std::string n = std::to_string(i);
+        body += "<IntReg Name=\"Sel" + n + "\"><Address>" + std::to_string(0x100 + 0x40 * i) +
+                "</Address><pIndex "
+                "Offset=\"4\">Selector</pIndex><Length>4</Length><AccessMode>RW</AccessMode>"
+                "<pPort>Device</pPort></IntReg>\n<IntSwissKnife Name=\"Dep" +
+                n + "\"><pVariable Name=\"X\">Sel" + n +
+                "</pVariable><Formula>X * 2</Formula></IntSwissKnife>\n";
+      }
+      return body;
+    }());
 
 struct Fixture {
   CNodeMapRef map;

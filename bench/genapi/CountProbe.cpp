@@ -10,22 +10,13 @@
 #include <string>
 
 #include "BenchPort.h"
+#include "FormulaNodes.h"
 #include "GenApi/GenApi.h"
 
 namespace {
 
-const std::string kKnife = genapi_bench::Describe(R"(
-  <IntReg Name="V1"><Address>0x30</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V2"><Address>0x34</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V3"><Address>0x38</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V4"><Address>0x3C</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntReg Name="V5"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
-  <IntSwissKnife Name="Knife5">
-    <pVariable Name="A">V1</pVariable><pVariable Name="B">V2</pVariable><pVariable Name="C">V3</pVariable>
-    <pVariable Name="D">V4</pVariable><pVariable Name="E">V5</pVariable>
-    <Formula>(A + B * C - D) / (E + 1) + (A &gt; B ? C : D)</Formula>
-  </IntSwissKnife>
-)");
+const std::string kKnife = genapi_bench::Describe(std::string(genapi_bench::kRegisterVariables) +
+                                                  genapi_bench::kFormulaNodes);
 
 __attribute__((noinline)) void CountedLoad(GenApi::CNodeMapRef& map,
                                            const GenICam::gcstring& text) {

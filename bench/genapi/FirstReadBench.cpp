@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "FormulaNodes.h"
 #include "GenApi/GenApi.h"
 
 #ifdef GENAPI_BENCH_PEER
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
+const std::string kDescription = std::string(R"(<?xml version="1.0" encoding="utf-8"?>
 <RegisterDescription ModelName="Bench" VendorName="Bench" StandardNameSpace="None"
     SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0"
     MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="0" VersionGuid="0"
@@ -25,18 +26,8 @@ const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Integer Name="V3"><Value>5</Value></Integer>
   <Integer Name="V4"><Value>2</Value></Integer>
   <Integer Name="V5"><Value>4</Value></Integer>
-  <IntSwissKnife Name="Knife5">
-    <pVariable Name="A">V1</pVariable><pVariable Name="B">V2</pVariable><pVariable Name="C">V3</pVariable>
-    <pVariable Name="D">V4</pVariable><pVariable Name="E">V5</pVariable>
-    <Formula>(A + B * C - D) / (E + 1) + (A &gt; B ? C : D)</Formula>
-  </IntSwissKnife>
-  <SwissKnife Name="FloatKnife5">
-    <pVariable Name="A">V1</pVariable><pVariable Name="B">V2</pVariable><pVariable Name="C">V3</pVariable>
-    <pVariable Name="D">V4</pVariable><pVariable Name="E">V5</pVariable>
-    <Formula>(A + B * C - D) / (E + 1.5) + SQRT(A)</Formula>
-  </SwissKnife>
-</RegisterDescription>
-)";
+)") + genapi_bench::kFormulaNodes +
+                                 "</RegisterDescription>\n";
 
 double Now() {
   timespec now{};
@@ -62,7 +53,7 @@ void Ours(benchmark::State& state, const char* node, bool first) {
 #ifdef GENAPI_BENCH_PEER
 void Peer(benchmark::State& state, const char* node, bool first) {
   for (auto _ : state) {
-    ArvGc* genicam = arv_gc_new(nullptr, kDescription, sizeof kDescription - 1);
+    ArvGc* genicam = arv_gc_new(nullptr, kDescription.data(), kDescription.size());
     ArvGcNode* gcNode = arv_gc_get_node(genicam, node);
     bool integer = ARV_IS_GC_INTEGER(gcNode);
     auto read = [&] {

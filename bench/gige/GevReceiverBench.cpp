@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "CpuTime.h"
 #include "FakeCameras.h"
 #include "NetworkNamespace.h"
 #include "control/ControlChannel.h"
@@ -28,26 +29,6 @@ namespace bs = kdgige::protocol::bootstrap;
 
 constexpr std::uint32_t kCamera = 0x7F000001;
 constexpr auto kRunTime = std::chrono::seconds(4);
-
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double OwnCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // The stream channel's packet size, written as the camera's controller for a moment (the
 // camera keeps it after control is released).
