@@ -30,7 +30,9 @@ bool IsLoopback(std::uint32_t address) {
 }  // namespace
 
 GevDevice::GevDevice(DeviceOptions options)
-    : options_(std::move(options)), faults_(options_.faults) {}
+    : options_(std::move(options)),
+      faults_(options_.faults),
+      silentControl_(options_.faults.silentControl) {}
 
 GevDevice::~GevDevice() {
   Stop();

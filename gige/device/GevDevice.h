@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,6 +56,8 @@ class GevDevice {
   // A register as the device holds it now (0 outside its address space).
   std::uint32_t Register(std::uint32_t address) const;
   std::optional<Endpoint> Controller() const;
+  // Turns the silent control fault on or off while running (a camera whose link goes down).
+  void SetControlSilent(bool silent) { silentControl_ = silent; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -174,6 +177,7 @@ class GevDevice {
   std::unique_ptr<GvspSender> frameSender_;   // the stream thread's
   std::unique_ptr<GvspSender> resendSender_;  // the control thread's
   PacketFaults faults_;
+  std::atomic<bool> silentControl_;
   std::thread controlThread_;
   std::thread streamThread_;
 };

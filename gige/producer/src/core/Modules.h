@@ -21,6 +21,7 @@
 #include "control/DiscoveryScan.h"
 #include "control/Heartbeat.h"
 #include "control/MessageChannel.h"
+#include "core/ErrorEvents.h"
 #include "net/HostInterfaces.h"
 #include "ports/ModulePort.h"
 #include "stream/FrameAssembler.h"
@@ -96,6 +97,7 @@ struct Device : Module {
   std::shared_ptr<Stream> stream;  // open stream, if any
   std::unique_ptr<ModulePort> port;
   MessageChannel messages;  // while open in a controlling mode, when the device has one
+  ErrorEvents errors;       // control lost
 };
 
 struct Buffer : Module {
@@ -118,11 +120,15 @@ struct Event : Module {
   std::mutex mutex;                     // the fields below, for other events
   std::condition_variable arrived;
   std::deque<std::vector<std::uint8_t>> queue;
-  std::uint64_t fired = 0;  // new-buffer events: under the stream's mutex
+  std::uint64_t fired = 0;    // new-buffer events: under the stream's mutex
+  std::uint64_t dropped = 0;  // pushed out of a full queue unread
 
-  // Queues one event's data and wakes a waiting EventGetData (at most kMostQueued kept).
+  // Queues one event's data and wakes a waiting EventGetData (at most kMostQueued kept: a
+  // full queue drops its oldest).
   void Push(std::vector<std::uint8_t> data);
   static constexpr std::size_t kMostQueued = 1024;
+  // The most bytes one event's data takes (EVENT_SIZE_MAX).
+  static constexpr std::size_t kLargestData = 1024;
   bool killed = false;  // wakes one waiting EventGetData with GC_ERR_ABORT
 };
 
@@ -144,6 +150,7 @@ struct Stream : Module, FrameSink {
   std::size_t packetSize = 0;    // GVSP datagram bytes
   std::size_t socketBuffer = 0;  // granted
   std::unique_ptr<ModulePort> port;
+  ErrorEvents errors;  // frames given up, a socket buffer short of a frame
 
   // Guarded by `mutex`: the queues, the buffers' states and the event.
   std::mutex mutex;
