@@ -130,6 +130,8 @@ class GevDevice {
   // The stream channel (StreamLoop.cpp).
   void StreamLoop();
   std::optional<Endpoint> StreamDestination() const;
+  // SCPD in time: timestamp ticks at the tick frequency of the bootstrap registers.
+  std::chrono::nanoseconds PacketDelay() const;
   std::uint64_t TakeBlockId();
   static void FillChunks(SentBlock& block);
   void Resend(const protocol::PacketResendCommand& command);
@@ -149,6 +151,7 @@ class GevDevice {
 
   // Acquisition.
   bool stopping_ = false;
+  std::atomic<bool> halting_{false};  // stopping_, for a paced send that must not wait it out
   bool acquiring_ = false;
   unsigned pendingTriggers_ = 0;
   Clock::time_point nextFrame_;
