@@ -171,6 +171,7 @@ GenTL::GC_ERROR OpenDevice(Interface& interface, const FoundDevice& listed, cons
   }
   device->port = DevicePort(*device);
   device->remote = std::make_shared<RemotePort>(device->channel, access);
+  device->description = std::make_shared<DeviceDescription>(device->channel);
   if (Controls(access) && device->channel->ReadRegister(bs::kMessageChannels, value) == 0 &&
       value > 0) {
     StartMessages(*device);
@@ -190,6 +191,7 @@ void CloseDevice(Device& device) {
   device.messages.Stop();
   device.heartbeat.Stop();
   device.errors.Attach(nullptr);
+  device.description.reset();
   if (Controls(device.access)) {
     device.channel->WriteRegister(bs::kMessagePort, 0);
     device.channel->WriteRegister(bs::kControlPrivilege, 0);

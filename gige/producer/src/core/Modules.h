@@ -24,6 +24,7 @@
 #include "core/ErrorEvents.h"
 #include "net/HostInterfaces.h"
 #include "ports/ModulePort.h"
+#include "ports/RemoteDescription.h"
 #include "stream/FrameAssembler.h"
 #include "stream/Receiver.h"
 
@@ -98,6 +99,9 @@ struct Device : Module {
   std::unique_ptr<ModulePort> port;
   MessageChannel messages;  // while open in a controlling mode, when the device has one
   ErrorEvents errors;       // control lost
+  // The device's own description, for the payload size its stream reports; released at
+  // close.
+  std::shared_ptr<DeviceDescription> description;
 };
 
 struct Buffer : Module {
@@ -144,6 +148,7 @@ struct Stream : Module, FrameSink {
   std::string id;
   Device* owner;  // valid while the stream is open: closing the device closes it first
   std::shared_ptr<ControlChannel> channel;
+  std::shared_ptr<DeviceDescription> description;  // the device's, shared for a concurrent close
   std::uint32_t deviceAddress = 0;
   std::uint32_t localAddress = 0;
   Receiver receiver;

@@ -100,6 +100,7 @@ Stream::Stream(Device& device, std::string streamId)
       id(std::move(streamId)),
       owner(&device),
       channel(device.channel),
+      description(device.description),
       deviceAddress(device.found.address),
       localAddress(device.interface.host.address) {
   port = StreamPort(*this);
@@ -163,11 +164,8 @@ GenTL::GC_ERROR OpenStream(Device& device, std::shared_ptr<Stream>& out) {
 }
 
 std::uint64_t PayloadSize(Stream& stream) {
-  DescriptionUrl url;
-  if (ReadDescriptionUrl(*stream.channel, url) != GenTL::GC_ERR_SUCCESS) return 0;
-  const auto xml = FetchDescription(*stream.channel, url);
-  if (!xml) return 0;
-  const auto size = ReadDescribedInteger(*stream.channel, *xml, "PayloadSize");
+  if (!stream.description) return 0;
+  const auto size = stream.description->ReadInteger("PayloadSize");
   return size && *size > 0 ? static_cast<std::uint64_t>(*size) : 0;
 }
 
