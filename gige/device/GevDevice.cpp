@@ -30,7 +30,9 @@ bool IsLoopback(std::uint32_t address) {
 }  // namespace
 
 GevDevice::GevDevice(DeviceOptions options)
-    : options_(std::move(options)), faults_(options_.faults) {}
+    : options_(std::move(options)),
+      faults_(options_.faults),
+      silentControl_(options_.faults.silentControl) {}
 
 GevDevice::~GevDevice() {
   Stop();
@@ -72,7 +74,7 @@ bool GevDevice::Start(std::string& error) {
   stream_.GrowSendBuffer();
   message_ = UdpSocket::Bind({address_, 0}, false, error);
   if (!message_.Valid()) return false;
-  frameSender_ = std::make_unique<GvspSender>(stream_);
+  frameSender_ = std::make_unique<GvspSender>(stream_, &halting_);
   resendSender_ = std::make_unique<GvspSender>(stream_);
   timestampZero_ = Clock::now();
   nextBlock_ = options_.firstBlockId;
@@ -87,6 +89,7 @@ void GevDevice::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  halting_ = true;
   wake_.notify_all();
   if (controlThread_.joinable()) controlThread_.join();
   if (streamThread_.joinable()) streamThread_.join();

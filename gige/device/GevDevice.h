@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,6 +56,8 @@ class GevDevice {
   // A register as the device holds it now (0 outside its address space).
   std::uint32_t Register(std::uint32_t address) const;
   std::optional<Endpoint> Controller() const;
+  // Turns the silent control fault on or off while running (a camera whose link goes down).
+  void SetControlSilent(bool silent) { silentControl_ = silent; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -127,6 +130,8 @@ class GevDevice {
   // The stream channel (StreamLoop.cpp).
   void StreamLoop();
   std::optional<Endpoint> StreamDestination() const;
+  // SCPD in time: timestamp ticks at the tick frequency of the bootstrap registers.
+  std::chrono::nanoseconds PacketDelay() const;
   std::uint64_t TakeBlockId();
   static void FillChunks(SentBlock& block);
   void Resend(const protocol::PacketResendCommand& command);
@@ -146,6 +151,7 @@ class GevDevice {
 
   // Acquisition.
   bool stopping_ = false;
+  std::atomic<bool> halting_{false};  // stopping_, for a paced send that must not wait it out
   bool acquiring_ = false;
   unsigned pendingTriggers_ = 0;
   Clock::time_point nextFrame_;
@@ -174,6 +180,7 @@ class GevDevice {
   std::unique_ptr<GvspSender> frameSender_;   // the stream thread's
   std::unique_ptr<GvspSender> resendSender_;  // the control thread's
   PacketFaults faults_;
+  std::atomic<bool> silentControl_;
   std::thread controlThread_;
   std::thread streamThread_;
 };

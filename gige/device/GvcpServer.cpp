@@ -65,7 +65,7 @@ void GevDevice::HandleDatagram(const std::uint8_t* data, std::size_t size, const
   if (!command) return;
   const bool discovery = command->message == Message::kDiscovery;
   if ((broadcast && !discovery && command->message != Message::kAction) ||
-      (options_.faults.silentControl && !discovery)) {
+      (silentControl_ && !discovery)) {
     return;
   }
   std::optional<Reply> reply = Reply{protocol::kStatusNotImplemented, {}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "DeviceRegisters.h"
 #include "Pattern.h"
@@ -209,8 +210,35 @@ void GvspSender::Flush(std::size_t count, const sockaddr_in& to) {
   }
 }
 
+bool GvspSender::WaitUntil(std::chrono::steady_clock::time_point at) const {
+  using namespace std::chrono_literals;
+  // Sleeping wakes late by tens of microseconds: sleep the bulk, then yield to the moment.
+  for (auto now = std::chrono::steady_clock::now(); now < at;
+       now = std::chrono::steady_clock::now()) {
+    if (abort_ && abort_->load(std::memory_order_relaxed)) return false;
+    const auto left = at - now;
+    if (left > 200us) {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left - 100us, 5ms));
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  return true;
+}
+
+void GvspSender::SendPaced(const SentBlock& block, const sockaddr_in& to, std::uint16_t status,
+                           std::chrono::nanoseconds delay) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < plan_.size(); ++i) {
+    if (!WaitUntil(start + delay * static_cast<std::int64_t>(i))) return;
+    Build(0, block, plan_[i], status);
+    Flush(1, to);
+  }
+}
+
 void GvspSender::Send(const SentBlock& block, Endpoint to, std::uint32_t first, std::uint32_t last,
-                      std::uint16_t status, PacketFaults* faults) {
+                      std::uint16_t status, PacketFaults* faults,
+                      std::chrono::nanoseconds packetDelay) {
   if (!block.layout || block.DataPerPacket() == 0) return;
   leader_ = protocol::EncodeLeader(block.layout->Leader(block.timestamp, false));
   lyingLeader_ = protocol::EncodeLeader(block.layout->Leader(block.timestamp, true));
@@ -221,6 +249,11 @@ void GvspSender::Send(const SentBlock& block, Endpoint to, std::uint32_t first, 
   trailer_ = protocol::EncodeTrailer(trailer);
   Plan(block, first, last, faults);
   const sockaddr_in address = to.Sockaddr();
+  if (packetDelay > std::chrono::nanoseconds::zero()) {
+    SendPaced(block, address, status,
+              std::min<std::chrono::nanoseconds>(packetDelay, kLongestPacketDelay));
+    return;
+  }
   std::size_t slot = 0;
   for (const Planned& packet : plan_) {
     Build(slot++, block, packet, status);

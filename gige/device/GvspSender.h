@@ -1,11 +1,14 @@
 // Sends the packets of one frame (or a resent range of them) with sendmmsg: headers built into
-// a small per-batch array, image data straight from the frame's pattern buffer.
+// a small per-batch array, image data straight from the frame's pattern buffer. With a packet
+// delay the packets go one at a time, each at its own moment after the first.
 #pragma once
 
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,12 +68,19 @@ struct SendCounters {
 
 class GvspSender {
  public:
-  explicit GvspSender(const UdpSocket& socket) : socket_(socket) {}
+  // `abort` (may be null) ends a paced send early: the device stops.
+  explicit GvspSender(const UdpSocket& socket, const std::atomic<bool>* abort = nullptr)
+      : socket_(socket), abort_(abort) {}
+
+  // The longest pause between two packets, whatever the host asks for.
+  static constexpr std::chrono::milliseconds kLongestPacketDelay{10};
 
   // Packets first..last (clamped to the frame) of `block` to `to`, every one with `status`;
-  // `faults` (may be null) alters, drops, repeats and reorders them.
+  // `faults` (may be null) alters, drops, repeats and reorders them. `packetDelay` apart
+  // (at most kLongestPacketDelay); 0: in batches, as fast as the socket takes them.
   void Send(const SentBlock& block, Endpoint to, std::uint32_t first, std::uint32_t last,
-            std::uint16_t status, PacketFaults* faults);
+            std::uint16_t status, PacketFaults* faults,
+            std::chrono::nanoseconds packetDelay = std::chrono::nanoseconds::zero());
   // One packet of `block` carrying only a header with `status` (PACKET_UNAVAILABLE).
   void SendStatus(std::uint64_t blockId, bool extendedId, std::uint32_t packetId,
                   std::uint16_t status, Endpoint to);
@@ -100,8 +110,14 @@ class GvspSender {
   void Plan(const SentBlock& block, std::uint32_t first, std::uint32_t last, PacketFaults* faults);
   void Build(std::size_t slot, const SentBlock& block, const Planned& packet, std::uint16_t status);
   void Flush(std::size_t count, const sockaddr_in& to);
+  // Each planned packet on its own, the i-th at `delay` * i after the first.
+  void SendPaced(const SentBlock& block, const sockaddr_in& to, std::uint16_t status,
+                 std::chrono::nanoseconds delay);
+  // False when the device stops first.
+  bool WaitUntil(std::chrono::steady_clock::time_point at) const;
 
   const UdpSocket& socket_;
+  const std::atomic<bool>* abort_;
   std::vector<Planned> plan_;
   std::array<std::array<std::uint8_t, kHeaderRoom>, kBatch> headers_{};
   std::array<std::array<iovec, 4>, kBatch> iov_{};  // header, image, chunks, excess

@@ -24,6 +24,16 @@ std::optional<Endpoint> GevDevice::StreamDestination() const {
   return Endpoint{address, static_cast<std::uint16_t>(port)};
 }
 
+std::chrono::nanoseconds GevDevice::PacketDelay() const {
+  const std::uint64_t ticks = registers_.Get(bs::StreamRegister(0, bs::kStreamPacketDelayOffset));
+  const std::uint64_t frequency =
+      (std::uint64_t{registers_.Get(bs::kTimestampFrequencyHigh)} << 32) |
+      registers_.Get(bs::kTimestampFrequencyLow);
+  if (ticks == 0 || frequency == 0) return std::chrono::nanoseconds::zero();
+  // A 32-bit tick count times 10^9 still fits 64 bits.
+  return std::chrono::nanoseconds(ticks * 1000000000 / frequency);
+}
+
 std::uint64_t GevDevice::TakeBlockId() {
   const bool extended = registers_.Get(bs::kGvcpConfiguration) & bs::kConfigExtendedIds;
   if (!extended) nextBlock_ &= 0xFFFF;
@@ -79,6 +89,7 @@ void GevDevice::StreamLoop() {
     block.packetSize = scps & bs::kPacketSizeMask;
     block.extendedId = registers_.Get(bs::kGvcpConfiguration) & bs::kConfigExtendedIds;
     if (layout_->chunks) FillChunks(block);
+    const auto packetDelay = PacketDelay();
     sent_[block.blockId % kKeptBlocks] = block;
     if (registers_.Get(reg::kAcquisitionMode) == reg::kAcquisitionSingleFrame) {
       acquiring_ = false;
@@ -87,7 +98,7 @@ void GevDevice::StreamLoop() {
     stream_.SetDontFragment((scps & bs::kPacketSizeDoNotFragment) != 0);
     const std::uint64_t before = frameSender_->Counters().packets;
     frameSender_->Send(block, *destination, 0, block.TrailerId(), protocol::kStatusSuccess,
-                       &faults_);
+                       &faults_, packetDelay);
     const std::uint64_t sent = frameSender_->Counters().packets - before;
     lock.lock();
     QueueEvent(block);

@@ -1,6 +1,11 @@
 // Our device's stream channel through a raw GVSP socket: frames with leader, data and trailer
 // carrying the pattern, 16-bit IDs across their wrap and extended IDs, resend, the test packet
 // and every packet fault. Every test in a network namespace of its own.
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -199,6 +204,49 @@ TEST_F(DeviceStream, FiresATestPacketOfTheAskedSize) {
   // The fire bit clears itself; size and don't-fragment stay.
   EXPECT_EQ(host_->ReadReg(bs::StreamRegister(0, bs::kStreamPacketSizeOffset)),
             bs::kPacketSizeDoNotFragment | 1400);
+}
+
+// When the kernel took the first leader and the first trailer that came within `timeoutMs`.
+struct FrameArrival {
+  std::optional<std::chrono::nanoseconds> leader, trailer;
+};
+FrameArrival TimeOneFrame(int fd, int timeoutMs) {
+  FrameArrival arrival;
+  Bytes buffer(70000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!arrival.trailer && std::chrono::steady_clock::now() < deadline) {
+    pollfd wait{fd, POLLIN, 0};
+    if (poll(&wait, 1, 10) <= 0) continue;
+    const long size = recv(fd, buffer.data(), buffer.size(), 0);
+    timespec stamp{};
+    if (size <= 0 || ioctl(fd, SIOCGSTAMPNS, &stamp) != 0) continue;
+    const auto packet = proto::DecodeGvsp(buffer.data(), static_cast<std::size_t>(size));
+    if (!packet) continue;
+    const auto at = std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec);
+    if (packet->format == proto::PacketFormat::kLeader && !arrival.leader) arrival.leader = at;
+    if (packet->format == proto::PacketFormat::kTrailer && arrival.leader) arrival.trailer = at;
+  }
+  return arrival;
+}
+
+// SCPD in timestamp ticks (nanoseconds here) between every two packets of a frame, at most
+// 10 ms each: a frame of leader, six data packets and trailer takes at least seven of them.
+TEST_F(DeviceStream, PacketDelaySpacesAFramesPackets) {
+  START(StreamOptions(), true);
+  ASSERT_EQ(host_->ReadReg(bs::kTimestampFrequencyLow), 1000000000u);
+  struct Case {
+    std::uint32_t ticks;
+    std::chrono::nanoseconds gap;
+  };
+  for (const Case c : {Case{2000000, std::chrono::milliseconds(2)},
+                       Case{0xFFFFFFFF, GvspSender::kLongestPacketDelay}}) {
+    SCOPED_TRACE(c.ticks);
+    ASSERT_EQ(host_->WriteReg(bs::StreamRegister(0, bs::kStreamPacketDelayOffset), c.ticks), 0);
+    Trigger();
+    const auto arrival = TimeOneFrame(receiver_->Fd(), 2000);
+    ASSERT_TRUE(arrival.leader && arrival.trailer);
+    EXPECT_GE(*arrival.trailer - *arrival.leader, (kDataPackets + 1) * c.gap * 9 / 10);
+  }
 }
 
 // With each fault at fraction 1 one triggered frame shows exactly that fault.

@@ -398,6 +398,34 @@ TEST_F(OursTest, ASilentControlChannelFailsTheOpenInBoundedTime) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
+// The payload size a stream reports comes from the description the device parsed once, at the
+// first query (about 40 commands for ours); every later query, on any stream opened since,
+// reads only the registers it is made of (the device's own PayloadSize register) and follows
+// a geometry change at once.
+TEST_F(OursTest, PayloadSizeParsesTheDescriptionOnceAndReadsOnlyItsRegisters) {
+  auto options = Options();
+  options.heartbeatTimeoutMs = 60000;  // no heartbeat among the commands counted
+  StartDevice(options);
+  auto& session = Open();
+  ASSERT_TRUE(session.device);
+  auto stream = session.device->Datastreams().at(0);
+  ASSERT_TRUE(stream->Open());
+  const auto commandsFor = [&](std::uint64_t expected) {
+    const auto before = device_->Statistics().commands;
+    EXPECT_EQ(stream->GetPayloadSize(), expected);
+    return device_->Statistics().commands - before;
+  };
+  const auto first = commandsFor(64u * 48);
+  RecordProperty("FirstQueryCommands", static_cast<int>(first));
+  EXPECT_GT(first, 1u);
+  stream->Close();
+  ASSERT_TRUE(stream->Open());
+  EXPECT_EQ(commandsFor(64u * 48), 1u);
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(32));
+  EXPECT_EQ(commandsFor(32u * 48), 1u);
+  stream->Close();
+}
+
 struct FaultCase {
   const char* name;
   double device::FaultOptions::*fault;

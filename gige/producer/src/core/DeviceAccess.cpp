@@ -15,7 +15,6 @@ namespace bs = protocol::bootstrap;
 
 constexpr std::uint32_t kHeldBits = bs::kPrivilegeExclusive | bs::kPrivilegeControl;
 constexpr std::uint32_t kDefaultHeartbeatMs = 3000;
-constexpr std::uint32_t kShortestBeatMs = 100;
 
 std::unique_ptr<ModulePort> DevicePort(Device& d) {
   const auto& identity = d.found.identity;
@@ -68,7 +67,11 @@ std::unique_ptr<ModulePort> DevicePort(Device& d) {
                          [&d] { return static_cast<std::int64_t>(d.channel->Retries()); }),
           IntegerFeature("GevControlPendingAcks", "GevControl",
                          "PENDING_ACK answers received so far.",
-                         [&d] { return static_cast<std::int64_t>(d.channel->PendingAcks()); })});
+                         [&d] { return static_cast<std::int64_t>(d.channel->PendingAcks()); }),
+          IntegerFeature("GevErrorEventsDropped", "GevControl",
+                         "Error events pushed out of the full queue of the registered error "
+                         "event before the host took them.",
+                         [&d] { return static_cast<std::int64_t>(d.errors.Dropped()); })});
 }
 
 bool Controls(std::int32_t access) {
@@ -158,11 +161,17 @@ GenTL::GC_ERROR OpenDevice(Interface& interface, const FoundDevice& listed, cons
       device->channel->ReadRegister(bs::kStreamChannels, value) == 0 ? value : 1;
   if (Controls(access)) {
     EnablePendingAck(*device);
-    device->heartbeat.Start(device->channel, std::chrono::milliseconds(std::max(
-                                                 kShortestBeatMs, device->heartbeatTimeoutMs / 3)));
+    Device* d = device.get();  // the heartbeat is joined before the device goes
+    device->heartbeat.Start(device->channel, std::chrono::milliseconds(device->heartbeatTimeoutMs),
+                            [d](GenTL::GC_ERROR code, const std::string& why) {
+                              d->errors.Post(code, "control of the device " + d->id + " at " +
+                                                       protocol::Ipv4Text(d->found.address) +
+                                                       " is lost: " + why);
+                            });
   }
   device->port = DevicePort(*device);
   device->remote = std::make_shared<RemotePort>(device->channel, access);
+  device->description = std::make_shared<DeviceDescription>(device->channel);
   if (Controls(access) && device->channel->ReadRegister(bs::kMessageChannels, value) == 0 &&
       value > 0) {
     StartMessages(*device);
@@ -181,6 +190,8 @@ void CloseDevice(Device& device) {
   device.stream.reset();
   device.messages.Stop();
   device.heartbeat.Stop();
+  device.errors.Attach(nullptr);
+  device.description.reset();
   if (Controls(device.access)) {
     device.channel->WriteRegister(bs::kMessagePort, 0);
     device.channel->WriteRegister(bs::kControlPrivilege, 0);

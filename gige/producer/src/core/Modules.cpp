@@ -67,7 +67,10 @@ void Register(const std::shared_ptr<Module>& module) {
 void Event::Push(std::vector<std::uint8_t> data) {
   {
     std::lock_guard lock(mutex);
-    if (queue.size() == kMostQueued) queue.pop_front();  // a flood keeps the newest
+    if (queue.size() == kMostQueued) {  // a flood keeps the newest
+      queue.pop_front();
+      ++dropped;
+    }
     queue.push_back(std::move(data));
     ++fired;
   }

@@ -21,8 +21,10 @@
 #include "control/DiscoveryScan.h"
 #include "control/Heartbeat.h"
 #include "control/MessageChannel.h"
+#include "core/ErrorEvents.h"
 #include "net/HostInterfaces.h"
 #include "ports/ModulePort.h"
+#include "ports/RemoteDescription.h"
 #include "stream/FrameAssembler.h"
 #include "stream/Receiver.h"
 
@@ -96,6 +98,10 @@ struct Device : Module {
   std::shared_ptr<Stream> stream;  // open stream, if any
   std::unique_ptr<ModulePort> port;
   MessageChannel messages;  // while open in a controlling mode, when the device has one
+  ErrorEvents errors;       // control lost
+  // The device's own description, for the payload size its stream reports; released at
+  // close.
+  std::shared_ptr<DeviceDescription> description;
 };
 
 struct Buffer : Module {
@@ -118,11 +124,15 @@ struct Event : Module {
   std::mutex mutex;                     // the fields below, for other events
   std::condition_variable arrived;
   std::deque<std::vector<std::uint8_t>> queue;
-  std::uint64_t fired = 0;  // new-buffer events: under the stream's mutex
+  std::uint64_t fired = 0;    // new-buffer events: under the stream's mutex
+  std::uint64_t dropped = 0;  // pushed out of a full queue unread
 
-  // Queues one event's data and wakes a waiting EventGetData (at most kMostQueued kept).
+  // Queues one event's data and wakes a waiting EventGetData (at most kMostQueued kept: a
+  // full queue drops its oldest).
   void Push(std::vector<std::uint8_t> data);
   static constexpr std::size_t kMostQueued = 1024;
+  // The most bytes one event's data takes (EVENT_SIZE_MAX).
+  static constexpr std::size_t kLargestData = 1024;
   bool killed = false;  // wakes one waiting EventGetData with GC_ERR_ABORT
 };
 
@@ -138,12 +148,14 @@ struct Stream : Module, FrameSink {
   std::string id;
   Device* owner;  // valid while the stream is open: closing the device closes it first
   std::shared_ptr<ControlChannel> channel;
+  std::shared_ptr<DeviceDescription> description;  // the device's, shared for a concurrent close
   std::uint32_t deviceAddress = 0;
   std::uint32_t localAddress = 0;
   Receiver receiver;
   std::size_t packetSize = 0;    // GVSP datagram bytes
   std::size_t socketBuffer = 0;  // granted
   std::unique_ptr<ModulePort> port;
+  ErrorEvents errors;  // frames given up, a socket buffer short of a frame
 
   // Guarded by `mutex`: the queues, the buffers' states and the event.
   std::mutex mutex;

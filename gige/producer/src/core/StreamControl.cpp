@@ -80,6 +80,10 @@ std::unique_ptr<ModulePort> StreamPort(Stream& s) {
       IntegerFeature("GevStreamPacketRing", "StreamStatistics",
                      "1 while the stream takes its packets from a mapped packet ring.",
                      [&s] { return s.receiver.RingInUse() ? 1 : 0; }),
+      IntegerFeature("GevErrorEventsDropped", "StreamStatistics",
+                     "Error events pushed out of the full queue of the registered error event "
+                     "before the host took them.",
+                     [&s] { return static_cast<std::int64_t>(s.errors.Dropped()); }),
   };
   for (const auto& c : kCounters) {
     features.push_back(IntegerFeature(c.name, "StreamStatistics", c.tooltip, [&s, field = c.field] {
@@ -96,6 +100,7 @@ Stream::Stream(Device& device, std::string streamId)
       id(std::move(streamId)),
       owner(&device),
       channel(device.channel),
+      description(device.description),
       deviceAddress(device.found.address),
       localAddress(device.interface.host.address) {
   port = StreamPort(*this);
@@ -106,13 +111,19 @@ Stream::~Stream() {
 }
 
 bool Stream::Acquire(Target& target) {
-  std::lock_guard lock(mutex);
-  if (input.empty()) return false;
-  Buffer* buffer = input.front();
-  input.pop_front();
-  buffer->state = Buffer::State::kFilling;
-  target = {buffer->data, buffer->size, buffer};
-  return true;
+  {
+    std::lock_guard lock(mutex);
+    if (!input.empty()) {
+      Buffer* buffer = input.front();
+      input.pop_front();
+      buffer->state = Buffer::State::kFilling;
+      target = {buffer->data, buffer->size, buffer};
+      return true;
+    }
+  }
+  errors.Post(GenTL::GC_ERR_RESOURCE_EXHAUSTED,
+              "a frame of " + id + " is lost: no buffer was queued for it");
+  return false;
 }
 
 void Stream::Deliver(const Target& target, const FrameInfo& frame) {
@@ -127,6 +138,11 @@ void Stream::Deliver(const Target& target, const FrameInfo& frame) {
     if (newBuffer) ++newBuffer->fired;
   }
   filled.notify_all();
+  if (frame.incomplete) {
+    errors.Post(GenTL::GC_ERR_IO, "frame " + std::to_string(frame.blockId) + " of " + id +
+                                      " is given up: delivered incomplete with " +
+                                      std::to_string(frame.sizeFilled) + " bytes filled");
+  }
 }
 
 void Stream::Release(const Target& target) {
@@ -148,11 +164,8 @@ GenTL::GC_ERROR OpenStream(Device& device, std::shared_ptr<Stream>& out) {
 }
 
 std::uint64_t PayloadSize(Stream& stream) {
-  DescriptionUrl url;
-  if (ReadDescriptionUrl(*stream.channel, url) != GenTL::GC_ERR_SUCCESS) return 0;
-  const auto xml = FetchDescription(*stream.channel, url);
-  if (!xml) return 0;
-  const auto size = ReadDescribedInteger(*stream.channel, *xml, "PayloadSize");
+  if (!stream.description) return 0;
+  const auto size = stream.description->ReadInteger("PayloadSize");
   return size && *size > 0 ? static_cast<std::uint64_t>(*size) : 0;
 }
 
@@ -206,10 +219,13 @@ GenTL::GC_ERROR StartStream(Stream& s) {
   const std::size_t wanted = std::max(kSmallestSocketBuffer, largest * kBufferedFrames);
   s.socketBuffer = s.receiver.SizeBuffer(wanted);
   if (s.socketBuffer < largest) {
-    LogLine("the stream socket of " + s.id + " got " + std::to_string(s.socketBuffer) +
-            " bytes of receive buffer, less than one frame of " + std::to_string(largest) +
-            ": frames will lose packets. Raise the limit with: sysctl -w net.core.rmem_max=" +
-            std::to_string(wanted));
+    const std::string shortfall =
+        "the stream socket of " + s.id + " got " + std::to_string(s.socketBuffer) +
+        " bytes of receive buffer, less than one frame of " + std::to_string(largest) +
+        ": frames will lose packets. Raise the limit with: sysctl -w net.core.rmem_max=" +
+        std::to_string(wanted);
+    LogLine(shortfall);
+    s.errors.Post(GenTL::GC_ERR_RESOURCE_EXHAUSTED, shortfall);
   }
   error = channel.WriteRegister(bs::StreamRegister(kChannel, bs::kStreamDestinationOffset),
                                 s.localAddress);
@@ -239,6 +255,7 @@ GenTL::GC_ERROR StopStream(Stream& s) {
 
 void CloseStream(Stream& s) {
   s.receiver.Stop();
+  s.errors.Attach(nullptr);
   // The device stops sending to a port nobody reads.
   s.channel->WriteRegister(bs::StreamRegister(kChannel, bs::kStreamPortOffset), 0);
   {

@@ -1,5 +1,6 @@
 // GCRegisterEvent, GCUnregisterEvent and the event entry points. New-buffer events deliver the
 // stream's filled buffers; a waiting EventGetData wakes when one arrives or its timeout ends.
+// Error events come from devices and streams, remote-device events from the message channel.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@ using namespace kdgige;
 
 namespace {
 
-constexpr std::size_t kLargestEventData = 1024;
+constexpr std::size_t kLargestEventData = Event::kLargestData;
 
 // Waits on `cv` for `ready` within the host's timeout (GENTL_INFINITE: no limit).
 template <typename Lock, typename Ready>
@@ -79,6 +80,35 @@ RemotePort* RemoteOf(Module& source) {
   return nullptr;
 }
 
+// The event types a kind of module takes.
+bool Offers(Kind kind, std::int32_t type) {
+  if (type == EVENT_NEW_BUFFER) return kind == Kind::kStream;
+  if (kind == Kind::kStream) return type == EVENT_ERROR;
+  return type == EVENT_ERROR || type == EVENT_REMOTE_DEVICE || type == EVENT_MODULE;
+}
+
+// Where the errors of `source` are posted: devices and streams have them.
+ErrorEvents* ErrorsOf(Module& source) {
+  if (source.kind == Kind::kDevice) return &static_cast<Device&>(source).errors;
+  if (source.kind == Kind::kStream) return &static_cast<Stream&>(source).errors;
+  return nullptr;
+}
+
+// An error event's data: its code as EVENT_DATA_ID and EVENT_DATA_NUMID, its text as
+// EVENT_DATA_VALUE.
+std::optional<Info> ErrorDataInfo(const ErrorRecord& error, std::int32_t command) {
+  switch (command) {
+    case EVENT_DATA_ID:
+      return Info::I32(error.code);
+    case EVENT_DATA_VALUE:
+      return Info::Text(error.text);
+    case EVENT_DATA_NUMID:
+      return Info::Number(INFO_DATATYPE_INT64, static_cast<std::int64_t>(error.code));
+    default:
+      return std::nullopt;
+  }
+}
+
 std::size_t Queued(Event& e) {
   if (const auto s = e.stream.lock()) {
     std::lock_guard lock(s->mutex);
@@ -109,12 +139,8 @@ KDGEV_EXPORT GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t iE
     }
     if (phEvent == nullptr) return GC_ERR_INVALID_PARAMETER;
     if (source->events.count(iEventID) != 0) return GC_ERR_RESOURCE_IN_USE;
+    if (!Offers(source->kind, iEventID)) return GC_ERR_NOT_IMPLEMENTED;
     const bool newBuffer = iEventID == EVENT_NEW_BUFFER;
-    if (newBuffer != (source->kind == Kind::kStream)) return GC_ERR_NOT_IMPLEMENTED;
-    if (iEventID != EVENT_NEW_BUFFER && iEventID != EVENT_ERROR &&
-        iEventID != EVENT_REMOTE_DEVICE && iEventID != EVENT_MODULE) {
-      return GC_ERR_NOT_IMPLEMENTED;
-    }
     auto event = std::make_shared<Event>(iEventID);
     if (newBuffer) {
       auto stream = std::static_pointer_cast<Stream>(source);
@@ -125,6 +151,9 @@ KDGEV_EXPORT GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t iE
     if (RemotePort* remote = iEventID == EVENT_REMOTE_DEVICE ? RemoteOf(*source) : nullptr) {
       std::lock_guard remoteLock(remote->eventMutex);
       remote->remoteEvent = event;
+    }
+    if (ErrorEvents* errors = iEventID == EVENT_ERROR ? ErrorsOf(*source) : nullptr) {
+      errors->Attach(event);
     }
     source->events[iEventID] = event;
     Register(event);
@@ -147,6 +176,9 @@ KDGEV_EXPORT GC_ERROR GCUnregisterEvent(EVENTSRC_HANDLE hEventSrc, std::int32_t 
     if (RemotePort* remote = iEventID == EVENT_REMOTE_DEVICE ? RemoteOf(*source) : nullptr) {
       std::lock_guard remoteLock(remote->eventMutex);
       if (remote->remoteEvent == it->second) remote->remoteEvent.reset();
+    }
+    if (ErrorEvents* errors = iEventID == EVENT_ERROR ? ErrorsOf(*source) : nullptr) {
+      errors->Attach(nullptr);
     }
     Unregister(*it->second);
     source->events.erase(it);
@@ -172,8 +204,15 @@ KDGEV_EXPORT GC_ERROR EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBuffe
   return kdgige::Initialized([&]() -> GC_ERROR {
     auto e = Find<Event, Kind::kEvent>(hEvent);
     if (!e) return GC_ERR_INVALID_HANDLE;
-    if (e->type != EVENT_REMOTE_DEVICE) return GC_ERR_NOT_AVAILABLE;
+    if (e->type != EVENT_REMOTE_DEVICE && e->type != EVENT_ERROR) return GC_ERR_NOT_AVAILABLE;
     if (pInBuffer == nullptr) return GC_ERR_INVALID_PARAMETER;
+    if (e->type == EVENT_ERROR) {
+      const auto error = DecodeErrorRecord(pInBuffer, iInSize);
+      if (!error) return GC_ERR_INVALID_PARAMETER;
+      const auto info = ErrorDataInfo(*error, iInfoCmd);
+      if (!info) return GC_ERR_INVALID_PARAMETER;
+      return Answer(info, piType, pOutBuffer, piOutSize);
+    }
     // What EventGetData gave: the record's length, then the record (the event's header, then
     // its data); callers may pass more bytes than that.
     std::uint32_t length = 0;

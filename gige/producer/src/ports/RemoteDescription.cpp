@@ -159,14 +159,33 @@ std::optional<std::string> FetchDescription(ControlChannel& channel, const Descr
   return bytes;
 }
 
-std::optional<std::int64_t> ReadDescribedInteger(ControlChannel& channel, const std::string& xml,
-                                                 const std::string& name) {
+struct DeviceDescription::Parsed {
+  explicit Parsed(ControlChannel& channel) : port(channel) {}
+  ChannelPort port;  // before the map, which points at it
+  GenApi::CNodeMapRef map;
+};
+
+DeviceDescription::DeviceDescription(std::shared_ptr<ControlChannel> channel)
+    : channel_(std::move(channel)) {}
+
+DeviceDescription::~DeviceDescription() = default;
+
+std::optional<std::int64_t> DeviceDescription::ReadInteger(const std::string& name) {
+  std::lock_guard lock(mutex_);
   try {
-    GenApi::CNodeMapRef map;
-    map._LoadXMLFromString(xml.c_str());
-    ChannelPort port(channel);
-    if (!map._Connect(&port, "Device")) return std::nullopt;
-    GenApi::CIntegerPtr value = map._GetNode(name.c_str());
+    if (!parsed_) {
+      DescriptionUrl url;
+      if (ReadDescriptionUrl(*channel_, url) != GenTL::GC_ERR_SUCCESS) return std::nullopt;
+      const auto xml = FetchDescription(*channel_, url);
+      if (!xml) return std::nullopt;
+      auto parsed = std::make_unique<Parsed>(*channel_);
+      parsed->map._LoadXMLFromString(xml->c_str());
+      if (!parsed->map._Connect(&parsed->port, "Device")) return std::nullopt;
+      parsed_ = std::move(parsed);
+    }
+    // The host changes the device through a map of its own: nothing this one read holds.
+    parsed_->map._InvalidateNodes();
+    GenApi::CIntegerPtr value = parsed_->map._GetNode(name.c_str());
     if (!value) return std::nullopt;
     return value->GetValue();
   } catch (...) {
