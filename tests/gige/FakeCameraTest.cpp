@@ -26,8 +26,8 @@ using namespace KdGenericDeviceAccess;
 
 class FakeCameraTest : public ::testing::Test {
  protected:
-  void Start(const std::vector<std::string>& addresses) {
-    cameras_ = std::make_unique<FakeCameras>(addresses);
+  void Start(const std::vector<std::string>& addresses, double framesPerSecond = 0) {
+    cameras_ = std::make_unique<FakeCameras>(addresses, std::string(), framesPerSecond);
     ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start";
   }
   void SetUp() override { KDGIGE_REQUIRE_NAMESPACE(); }
@@ -87,15 +87,15 @@ TEST_F(FakeCameraTest, SecondControllerIsRefusedWithTheAccessError) {
 }
 
 TEST_F(FakeCameraTest, FramesArePixelExactAtFullHd) {
-  Start({"127.0.0.1"});
+  Start({"127.0.0.1"}, KDGIGE_FULL_HD_RATE);
   GevSession session;
   std::int32_t error = 0;
   ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
   ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1920));
   ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1080));
   const FrameTally tally =
-      Grab(session, KDGIGE_FRAMES, [](CBuffer& b) { return RampErrors(b, 1920, 1080); });
-  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FRAMES));
+      Grab(session, KDGIGE_FULL_HD_FRAMES, [](CBuffer& b) { return RampErrors(b, 1920, 1080); });
+  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FULL_HD_FRAMES));
   EXPECT_EQ(tally.incomplete, 0u);
   EXPECT_EQ(tally.wrongPixels, 0u);
   EXPECT_GT(tally.lastFrameId, 0u);

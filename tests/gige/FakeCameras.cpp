@@ -17,7 +17,9 @@ constexpr int kLifetimeSeconds = 300;  // a camera outlives no test by more than
 
 }  // namespace
 
-FakeCameras::FakeCameras(const std::vector<std::string>& addresses, const std::string& netns) {
+FakeCameras::FakeCameras(const std::vector<std::string>& addresses, const std::string& netns,
+                         double framesPerSecond) {
+  const std::string rate = std::to_string(framesPerSecond);
   ready_ = true;
   int n = 1;
   for (const auto& address : addresses) {
@@ -39,7 +41,7 @@ FakeCameras::FakeCameras(const std::vector<std::string>& addresses, const std::s
         if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(126);
       }
       execl(KDGIGE_FAKE_CAMERA, KDGIGE_FAKE_CAMERA, address.c_str(), serial.c_str(),
-            lifetime.c_str(), static_cast<char*>(nullptr));
+            lifetime.c_str(), rate.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(toChild[0]);

@@ -13,8 +13,10 @@ namespace kdgige::test {
 class FakeCameras {
  public:
   // Starts one camera per address with serial "GV0<n>", and waits until each serves; inside
-  // the network namespace at `netns` (a /proc/<pid>/ns/net path) when one is given.
-  explicit FakeCameras(const std::vector<std::string>& addresses, const std::string& netns = {});
+  // the network namespace at `netns` (a /proc/<pid>/ns/net path) when one is given; free
+  // running at `framesPerSecond` when above 0, else at the camera's own 25.
+  explicit FakeCameras(const std::vector<std::string>& addresses, const std::string& netns = {},
+                       double framesPerSecond = 0);
   ~FakeCameras();
   FakeCameras(const FakeCameras&) = delete;
   FakeCameras& operator=(const FakeCameras&) = delete;

@@ -92,10 +92,16 @@ std::uint64_t RampErrors(kdga::CBuffer& buffer, std::uint64_t width, std::uint64
       buffer.GetSizeFilled() != width * height || width * height == 0) {
     return std::max<std::uint64_t>(width * height, 1);
   }
+  // The frame ID asked once, not per pixel: each ask is a call into the producer.
+  const std::uint64_t frameId = buffer.GetFrameID();
   std::uint64_t wrong = 0;
   for (std::uint64_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + y * width;
+    // Along a row the ramp counts up by one and wraps at 255: no division per pixel.
+    std::uint8_t expected = FakePixel(0, y, frameId);
     for (std::uint64_t x = 0; x < width; ++x) {
-      wrong += pixels[y * width + x] != FakePixel(x, y, buffer.GetFrameID());
+      wrong += row[x] != expected;
+      expected = expected == 254 ? 0 : expected + 1;
     }
   }
   return wrong;
