@@ -120,6 +120,27 @@ listing=$(env -u GENICAM_GENTL64_PATH "$root/usr/bin/kdga" list) || fail "kdga l
 grep -qx "producer $root$producer_dir/KdSimProducer.cti" <<<"$listing" &&
   grep -q '^ *device SimDev0$' <<<"$listing" || fail "kdga list: $listing"
 
+# With our GigE Vision device on loopback the installed GigE Vision producer finds it by
+# broadcast: kdga lists it and grabs from it with no setting, as a user with a camera would.
+device_program=$build/gige/device/kdga-gev-device
+if [ -f "$root$producer_dir/KdGevProducer.cti" ] && [ -x "$device_program" ]; then
+  "$device_program" --address 127.0.0.1 --serial PKG00001 --seconds 60 >/dev/null &
+  device_pid=$!
+  trap 'kill "$device_pid" 2>/dev/null || true' EXIT
+  listing=$(env -u GENICAM_GENTL64_PATH "$root/usr/bin/kdga" list) || fail "kdga list failed"
+  grep -qx "producer $root$producer_dir/KdGevProducer.cti" <<<"$listing" &&
+    grep -q '^ *device KdGev-PKG00001$' <<<"$listing" || fail "kdga list: $listing"
+  output=$(env -u GENICAM_GENTL64_PATH "$root/usr/bin/kdga" --device KdGev-PKG00001 grab -n 3 \
+    --out "$work/frames/") || fail "kdga grab: $output"
+  frames=("$work"/frames/frame-*.png)
+  [ ${#frames[@]} -eq 3 ] || fail "kdga grab wrote ${#frames[@]} frames: $output"
+  kill "$device_pid"
+  wait "$device_pid" 2>/dev/null || true
+  trap - EXIT
+else
+  echo "no GigE Vision producer or device program in this build: its discovery not checked"
+fi
+
 # A host built against the packaged CMake package links, opens the producer and grabs a frame.
 run cmake -S "$host_source" -B "$work/host" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_PREFIX_PATH="$root/usr" -DKDGA_VERSION="$version"
