@@ -83,11 +83,7 @@ std::shared_ptr<CFeature> Remote(CDevice& device, const char* name) {
 }
 
 bool Ours(pid_t devicePid, bool ring, Window& w) {
-  if (ring) {
-    setenv("KDGEV_PACKET_RING", "1", 1);
-  } else {
-    unsetenv("KDGEV_PACKET_RING");
-  }
+  setenv("KDGEV_PACKET_RING", ring ? "1" : "0", 1);
   CSystem system(KDGEV_PRODUCER_PATH);
   if (!system.Open()) return false;
   system.UpdateInterfaces(1000);

@@ -400,8 +400,19 @@ std::vector<Packet> Join(std::initializer_list<std::vector<Packet>> parts) {
   return all;
 }
 
+// One frame more than the window holds, behind a frame that waits for a resend.
+OrderCase FullWindow() {
+  OrderCase c{"AFullWindowGivesUpTheOldest", true, WholeFrame(1, 2), {{1, true}}};
+  for (std::uint64_t block = 2; block <= FrameAssembler::kWindow + 1; ++block) {
+    c.packets = Join({c.packets, WholeFrame(block)});
+    c.delivered.push_back({block, false});
+  }
+  return c;
+}
+
 const std::vector<OrderCase>& OrderCases() {
   static const std::vector<OrderCase> cases = {
+      FullWindow(),
       {"AResendAfterTheNextLeaderCompletesTheOlderFrameFirst",
        true,
        Join({WholeFrame(1, 2), WholeFrame(2), {{Step::kResent, 1, 2}}}),
@@ -429,10 +440,6 @@ const std::vector<OrderCase>& OrderCases() {
        true,
        Join({WholeFrame(1, 2), WholeFrame(2), {{Step::kWait, 0, 100}}}),
        {{1, true}, {2, false}}},
-      {"AFullWindowGivesUpTheOldest",
-       true,
-       Join({WholeFrame(1, 2), WholeFrame(2), WholeFrame(3), WholeFrame(4), WholeFrame(5)}),
-       {{1, true}, {2, false}, {3, false}, {4, false}, {5, false}}},
       {"WrapInsideTheWindow",
        true,
        Join({WholeFrame(65534),
@@ -497,7 +504,7 @@ class FrameOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(FrameOrderTest, FramesComeOutInBlockOrder) {
   const OrderCase& c = GetParam();
-  Sink sink(2500, 8);
+  Sink sink(2500, 16);
   FrameAssembler a(sink, kPacketSize);
   if (c.resend) a.SetResend([](std::uint64_t, std::uint32_t, std::uint32_t, bool) {});
   Sender s{a};

@@ -64,7 +64,7 @@ class FrameAssembler {
   static constexpr std::chrono::milliseconds kResendWindow{100};
   static constexpr int kResendBudget = 16;
   // Frames open at once, each in a buffer of its own.
-  static constexpr std::size_t kWindow = 4;
+  static constexpr std::size_t kWindow = 8;
   // Leaders further ahead of the newest block than this, or behind it by more than the window,
   // are strays (a wrong block ID) until a second one confirms that the device restarted its
   // count.

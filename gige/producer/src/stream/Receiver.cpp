@@ -67,11 +67,9 @@ bool Receiver::AwaitDatagram(std::uint32_t device, std::size_t size,
 }
 
 bool Receiver::OpenRing(PacketRing& ring, std::uint32_t device, std::size_t packetSize) {
-  // Opt-in for now: a block of the ring reaches us only when full or after its timeout, so
-  // the next frame's leader can come in the same batch as a trailer whose gap was just asked
-  // for, and the frame waiting for that resend is closed incomplete.
+  // The ring wherever the process may open one; KDGEV_PACKET_RING=0 keeps to the socket.
   const char* choice = std::getenv("KDGEV_PACKET_RING");
-  if (choice == nullptr || std::strcmp(choice, "1") != 0) return false;
+  if (choice != nullptr && std::strcmp(choice, "0") == 0) return false;
   const Endpoint local = socket_.Local();
   if (!ring.Open(local.address, local.port, device, ringBytes_)) return false;
   // Packets larger than the link come as fragments, reassembled only for the socket: the
