@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::size_t kBatch = 64;
 constexpr int kPollMs = 10;
+// The ring's drop count costs a system call: read this often, not at every wake-up.
+constexpr std::chrono::milliseconds kRingStatisticsPeriod{10};
 
 }  // namespace
 
@@ -157,6 +159,8 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
   std::array<sockaddr_in, kBatch> senders{};
   std::array<std::array<char, CMSG_SPACE(sizeof(std::uint32_t))>, kBatch> controls{};
   std::uint32_t kernelDrops = 0;
+  std::uint64_t ringDrops = 0;
+  auto nextRingStatistics = FrameAssembler::Clock::now();
   const std::uint32_t deviceAddress = htonl(device);
   PacketRing ring;
   const bool ringed = OpenRing(ring, device, packetSize);
@@ -202,11 +206,16 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
       }
     }
     assembler.OnIdle(FrameAssembler::Clock::now());
+    if (ringed && now >= nextRingStatistics) {
+      ringDrops = ring.Drops();
+      nextRingStatistics = now + kRingStatisticsPeriod;
+    }
     std::lock_guard lock(countersMutex_);
     // With the ring, the socket's own count includes every datagram its filter refused.
-    assembler.Counters().socketDrops = ringed ? ring.Drops() : kernelDrops;
+    assembler.Counters().socketDrops = ringed ? ringDrops : kernelDrops;
     counters_ = assembler.Counters();
   }
+  if (ringed) assembler.Counters().socketDrops = ring.Drops();
   CloseRing(ring);
   ringInUse_ = false;
   assembler.Abandon();
