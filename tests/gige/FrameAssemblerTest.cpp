@@ -490,6 +490,12 @@ const std::vector<OrderCase>& OrderCases() {
              WholeFrame(6)}),
        {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}},
        2},
+      {"ALongBurstOfLostFramesIsFollowedAndCounted",
+       true,
+       Join({WholeFrame(1), WholeFrame(2), WholeFrame(102), WholeFrame(103)}),
+       {{1, false}, {2, false}, {103, false}},
+       5,
+       100},  // 3 to 102
       {"ADeviceThatRestartsItsCountIsFollowed",
        true,
        Join({WholeFrame(1), WholeFrame(2), WholeFrame(9000), WholeFrame(9001), WholeFrame(9002)}),

@@ -233,7 +233,10 @@ bool FrameAssembler::PlaceLeader(const GvspPacket& packet, std::uint64_t& order)
   }
   GiveUpAll();
   haveStray_ = false;
-  counters_.framesLost += afterStray;  // the stray's own frame and any between
+  // The stray's own frame and any between, and before it a gap too short for a restart.
+  counters_.framesLost += afterStray;
+  const std::uint64_t toStray = Ahead(newestBlock_, strayBlock_, extended);
+  if (sameKind && toStray > 0 && toStray <= kLargestCountedGap) counters_.framesLost += toStray - 1;
   newestBlock_ = packet.blockId;
   newestExtended_ = extended;
   newestOrder_ += 2 * kWindow + kExpectedAhead;  // past anything late from before
