@@ -30,7 +30,7 @@ using namespace KdGenericDeviceAccess;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::milliseconds(500);
-constexpr double kSeconds = 3;
+constexpr double kSeconds = 10;  // long enough that the scatter of a shared machine averages out
 enum Receiver { kOurs = 0, kTheirSocket = 1, kTheirPacketSocket = 2, kOursRing = 3 };
 
 // A child program with its standard output on a pipe; ended by its pid.

@@ -164,11 +164,9 @@ bool PacketRing::Datagram(const Block& block, const std::uint8_t*& payload, std:
   return true;
 }
 
-bool PacketRing::Advance(Block& block) {
+std::size_t PacketRing::Following(const Block& block) {
   const auto* h = reinterpret_cast<const tpacket3_hdr*>(block.base + block.offset);
-  if (h->tp_next_offset == 0) return false;
-  block.offset += h->tp_next_offset;
-  return true;
+  return h->tp_next_offset == 0 ? 0 : block.offset + h->tp_next_offset;
 }
 
 void PacketRing::Release(const Block& block) {

@@ -37,6 +37,14 @@ class PacketRing {
       if (block.base == nullptr) break;
       for (std::uint32_t i = 0; i < block.count && block.offset < blockSize_; ++i) {
         ++seen;
+        // The kernel wrote the next datagram from another core: fetch its headers while
+        // this one is copied.
+        const std::size_t following = Following(block);
+        if (following != 0 && following + 192 <= blockSize_) {
+          for (std::size_t line = 0; line < 192; line += 64) {
+            __builtin_prefetch(block.base + following + line);
+          }
+        }
         const std::uint8_t* payload = nullptr;
         std::size_t size = 0;
         if (Datagram(block, payload, size)) {
@@ -44,7 +52,8 @@ class PacketRing {
         } else {
           bad();
         }
-        if (!Advance(block)) break;
+        if (following == 0) break;
+        block.offset = following;
       }
       Release(block);
     }
@@ -64,8 +73,8 @@ class PacketRing {
   // The UDP payload of the datagram at `block.offset`; false when it is cut short or its
   // checksum is wrong.
   static bool Datagram(const Block& block, const std::uint8_t*& payload, std::size_t& size);
-  // On to the block's next datagram; false after its last.
-  static bool Advance(Block& block);
+  // Where the block's next datagram starts; 0 after its last.
+  static std::size_t Following(const Block& block);
   // Gives the block back to the kernel.
   void Release(const Block& block);
 
