@@ -30,7 +30,7 @@ using namespace KdGenericDeviceAccess;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::milliseconds(500);
-constexpr double kSeconds = 3;
+constexpr double kSeconds = 10;  // long enough that the scatter of a shared machine averages out
 enum Receiver { kOurs = 0, kTheirSocket = 1, kTheirPacketSocket = 2, kOursRing = 3 };
 
 // A child program with its standard output on a pipe; ended by its pid.
@@ -83,11 +83,7 @@ std::shared_ptr<CFeature> Remote(CDevice& device, const char* name) {
 }
 
 bool Ours(pid_t devicePid, bool ring, Window& w) {
-  if (ring) {
-    setenv("KDGEV_PACKET_RING", "1", 1);
-  } else {
-    unsetenv("KDGEV_PACKET_RING");
-  }
+  setenv("KDGEV_PACKET_RING", ring ? "1" : "0", 1);
   CSystem system(KDGEV_PRODUCER_PATH);
   if (!system.Open()) return false;
   system.UpdateInterfaces(1000);

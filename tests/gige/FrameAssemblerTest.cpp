@@ -3,7 +3,10 @@
 // is an address-sanitizer error.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -349,6 +352,200 @@ TEST(FrameAssembler, ALostLeaderOrTrailerIsAskedForAgain) {
   s.Data(4 + 0x80, 1, 1000, 0);
   EXPECT_EQ(asked.size(), 2u);
 }
+
+// Orders of packets across frames open at once. Each step is one packet of the 2500-byte
+// frame (packets 1 and 2 of 1000 bytes, 3 of 500) or the clock moving on; the frames come out
+// in block-ID order, each whole or flagged as expected.
+enum class Step { kLeader, kData, kResent, kTrailer, kWait };
+struct Packet {
+  Step step;
+  std::uint64_t block = 0;
+  std::uint32_t id = 0;  // kWait: milliseconds
+};
+struct Delivered {
+  std::uint64_t block;
+  bool incomplete;
+  bool operator==(const Delivered& o) const {
+    return block == o.block && incomplete == o.incomplete;
+  }
+};
+struct OrderCase {
+  const char* name;
+  bool resend;
+  std::vector<Packet> packets;
+  std::vector<Delivered> delivered;
+  std::uint64_t unknownBlock = 0;
+  std::uint64_t lost = 0;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+void PrintTo(const Delivered& d, std::ostream* out) {
+  *out << d.block << (d.incomplete ? " incomplete" : " whole");
+}
+
+// Every packet of a frame but `skip`.
+std::vector<Packet> WholeFrame(std::uint64_t block, std::uint32_t skip = 0) {
+  std::vector<Packet> p{{Step::kLeader, block}};
+  for (std::uint32_t id = 1; id <= 3; ++id) {
+    if (id != skip) p.push_back({Step::kData, block, id});
+  }
+  p.push_back({Step::kTrailer, block, 4});
+  return p;
+}
+std::vector<Packet> Join(std::initializer_list<std::vector<Packet>> parts) {
+  std::vector<Packet> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// One frame more than the window holds, behind a frame that waits for a resend.
+OrderCase FullWindow() {
+  OrderCase c{"AFullWindowGivesUpTheOldest", true, WholeFrame(1, 2), {{1, true}}};
+  for (std::uint64_t block = 2; block <= FrameAssembler::kWindow + 1; ++block) {
+    c.packets = Join({c.packets, WholeFrame(block)});
+    c.delivered.push_back({block, false});
+  }
+  return c;
+}
+
+const std::vector<OrderCase>& OrderCases() {
+  static const std::vector<OrderCase> cases = {
+      FullWindow(),
+      {"AResendAfterTheNextLeaderCompletesTheOlderFrameFirst",
+       true,
+       Join({WholeFrame(1, 2), WholeFrame(2), {{Step::kResent, 1, 2}}}),
+       {{1, false}, {2, false}}},
+      {"TwoFramesInterleaved",
+       true,
+       {{Step::kLeader, 1},
+        {Step::kData, 1, 1},
+        {Step::kLeader, 2},
+        {Step::kData, 2, 1},
+        {Step::kData, 1, 2},
+        {Step::kData, 2, 2},
+        {Step::kData, 2, 3},
+        {Step::kTrailer, 2, 4},
+        {Step::kData, 1, 3},
+        {Step::kTrailer, 1, 4}},
+       {{1, false}, {2, false}}},
+      {"ALostTrailerAskedForAfterTheNextFrameBegan",
+       true,
+       Join({{{Step::kLeader, 1}, {Step::kData, 1, 1}, {Step::kData, 1, 2}, {Step::kData, 1, 3}},
+             WholeFrame(2),
+             {{Step::kResent, 1, 4}}}),
+       {{1, false}, {2, false}}},
+      {"ANewerWholeFrameWaitsForTheOlderToTimeOut",
+       true,
+       Join({WholeFrame(1, 2), WholeFrame(2), {{Step::kWait, 0, 100}}}),
+       {{1, true}, {2, false}}},
+      {"WrapInsideTheWindow",
+       true,
+       Join({WholeFrame(65534),
+             WholeFrame(65535, 3),
+             WholeFrame(1),
+             {{Step::kResent, 65535, 3}},
+             WholeFrame(2)}),
+       {{65534, false}, {65535, false}, {1, false}, {2, false}}},
+      {"ALateLeaderOpensItsFrameInOrder",
+       true,
+       Join(
+           {WholeFrame(1),
+            {{Step::kData, 2, 1}, {Step::kData, 2, 2}, {Step::kData, 2, 3}, {Step::kTrailer, 2, 4}},
+            {{Step::kLeader, 3}, {Step::kData, 3, 1}},
+            {{Step::kResent, 2, 0},
+             {Step::kResent, 2, 1},
+             {Step::kResent, 2, 2},
+             {Step::kResent, 2, 3},
+             {Step::kResent, 2, 4}},
+            {{Step::kData, 3, 2}, {Step::kData, 3, 3}, {Step::kTrailer, 3, 4}}}),
+       {{1, false}, {2, false}, {3, false}},
+       4},
+      {"ALeaderTooLateForItsTurnIsRefused",
+       true,
+       Join({WholeFrame(1),
+             WholeFrame(3),
+             {{Step::kResent, 2, 0},
+              {Step::kResent, 2, 1},
+              {Step::kResent, 2, 2},
+              {Step::kResent, 2, 3},
+              {Step::kResent, 2, 4}}}),
+       {{1, false}, {3, false}},  // 3 went out first: 2 can no longer follow it
+       4,
+       1},
+      {"WithoutResendTheNextLeaderEndsAFrameWithoutTrailer",
+       false,
+       Join({{{Step::kLeader, 1}, {Step::kData, 1, 1}}, WholeFrame(2)}),
+       {{1, true}, {2, false}}},
+      {"AWrongBlockIdLeaderIsDroppedAndTakesNoBuffer",
+       true,
+       Join({WholeFrame(1),
+             {{Step::kLeader, 2}, {Step::kData, 2, 1}, {Step::kLeader, 2 + 0x80}},
+             {{Step::kData, 2, 2}, {Step::kData, 2, 3}, {Step::kTrailer, 2, 4}},
+             {{Step::kLeader, 3 + 0x80}},  // one past the stray, but the stream went on
+             WholeFrame(3),
+             WholeFrame(4),
+             WholeFrame(5),
+             WholeFrame(6)}),
+       {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}},
+       2},
+      {"ALongBurstOfLostFramesIsFollowedAndCounted",
+       true,
+       Join({WholeFrame(1), WholeFrame(2), WholeFrame(102), WholeFrame(103)}),
+       {{1, false}, {2, false}, {103, false}},
+       5,
+       100},  // 3 to 102
+      {"ADeviceThatRestartsItsCountIsFollowed",
+       true,
+       Join({WholeFrame(1), WholeFrame(2), WholeFrame(9000), WholeFrame(9001), WholeFrame(9002)}),
+       {{1, false}, {2, false}, {9001, false}, {9002, false}},
+       5,
+       1},
+  };
+  return cases;
+}
+
+class FrameOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(FrameOrderTest, FramesComeOutInBlockOrder) {
+  const OrderCase& c = GetParam();
+  Sink sink(2500, 16);
+  FrameAssembler a(sink, kPacketSize);
+  if (c.resend) a.SetResend([](std::uint64_t, std::uint32_t, std::uint32_t, bool) {});
+  Sender s{a};
+  for (const Packet& p : c.packets) {
+    s.status = p.step == Step::kResent ? kStatusPacketResend : 0;
+    if (p.step == Step::kWait) {
+      s.now += std::chrono::milliseconds(p.id);
+      a.OnIdle(s.now);
+    } else if (p.step == Step::kLeader || (p.step == Step::kResent && p.id == 0)) {
+      s.Leader(p.block, 100, 25);
+    } else if (p.step == Step::kTrailer || (p.step == Step::kResent && p.id == 4)) {
+      s.Trailer(p.block, 4);
+    } else {
+      s.Data(p.block, p.id, p.id == 3 ? 500 : 1000, static_cast<std::uint8_t>(p.block + p.id));
+    }
+  }
+  std::vector<Delivered> got;
+  for (std::size_t i = 0; i < sink.frames.size(); ++i) {
+    got.push_back({sink.frames[i].blockId, sink.frames[i].incomplete});
+    if (!sink.frames[i].incomplete) {  // every byte where it belongs
+      const auto fill = static_cast<std::uint8_t>(sink.frames[i].blockId);
+      EXPECT_EQ(sink.data[i][0], static_cast<std::uint8_t>(fill + 1));
+      EXPECT_EQ(sink.data[i][1000], static_cast<std::uint8_t>(fill + 2));
+      EXPECT_EQ(sink.data[i][2499], static_cast<std::uint8_t>(fill + 3));
+    }
+  }
+  EXPECT_EQ(got, c.delivered);
+  EXPECT_EQ(a.Counters().packetsUnknownBlock, c.unknownBlock);
+  EXPECT_EQ(a.Counters().framesLost, c.lost);
+  a.Abandon();
+  EXPECT_EQ(static_cast<std::size_t>(sink.released) + sink.frames.size(), sink.held.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FrameOrderTest, ::testing::ValuesIn(OrderCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameAssembler, AbandoningGivesTheBufferBack) {
   Sink sink(2500);

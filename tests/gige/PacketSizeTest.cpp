@@ -87,7 +87,7 @@ struct Case {
   std::uint32_t streamed;      // SCPS the stream runs with
   double oversize = 0;         // data packets sent 64 bytes too long
   bool loseFirstTest = false;  // the first test packet at the device's size is lost
-  bool ring = false;           // the packet ring asked for (taken where the process may)
+  bool ring = false;           // the packet ring (taken where the process may), or the socket
 };
 
 class PacketSizeTest : public ::testing::TestWithParam<Case> {
@@ -112,7 +112,7 @@ TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
         0)
         << "nftables is needed for this case";
   }
-  if (c.ring) setenv("KDGEV_PACKET_RING", "1", 1);
+  setenv("KDGEV_PACKET_RING", c.ring ? "1" : "0", 1);
   setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.78.2", 1);
   GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
@@ -135,10 +135,9 @@ TEST_P(PacketSizeTest, StreamsWithTheLargestSizeThePathCarries) {
   EXPECT_EQ(session.Remote("GevSCPSPacketSize")->GetIntegerValue(), c.streamed);
   EXPECT_EQ(session.Remote("GevSCPSDoNotFragment")->GetIntegerValue(), 0);
   EXPECT_EQ(tally.frames, 20u);
-  // Oversized packets come again by resend. The ring hands packets over in blocks, so on a
-  // loaded machine a resent packet can come after the next frame's leader closed its frame:
-  // flagged incomplete then, never wrong.
-  if (!c.ring) EXPECT_EQ(tally.incomplete, 0u);
+  // Oversized packets come again by resend, on either path: a frame stays open for them while
+  // the next ones begin.
+  EXPECT_EQ(tally.incomplete, 0u);
   EXPECT_EQ(tally.wrongPixels, 0u);
   if (c.oversize > 0) {
     EXPECT_GT(wrongSize, 0);
@@ -154,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PacketSizeTest,
                                            Case{9000, 9000, 9000, 0, true},
                                            Case{9000, 1500, 1500, 0, false, true},
                                            Case{4000, 9000, 4000, 0, false, true},
-                                           Case{9000, 9000, 9000, 0, false, true}));
+                                           Case{9000, 9000, 9000, 0, false, true},
+                                           Case{9000, 1500, 1500, 0.02, false, true}));
 
 }  // namespace
 }  // namespace kdgige::test

@@ -3,7 +3,11 @@
 // and heartbeat, a slow control channel, and every fault the device can play.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include <GenTL/GenTL.h>
@@ -13,6 +17,7 @@
 #include "NetworkNamespace.h"
 #include "Pattern.h"
 #include "net/UdpSocket.h"
+#include "ours_net_raw.h"
 #include "protocol/Bootstrap.h"
 #include "protocol/GvcpHeader.h"
 #include "protocol/GvcpMessages.h"
@@ -70,6 +75,7 @@ struct Tally {
   std::uint64_t lastId = 0;
   std::uint64_t skipped = 0;  // frame IDs missing between two delivered frames
   std::int64_t resent = -1, requested = -1, missing = -1;
+  std::int64_t ring = -1;  // whether the packet ring took the stream
 };
 using Check = std::function<bool(const std::shared_ptr<CBuffer>&)>;
 
@@ -107,6 +113,7 @@ Tally Grab(GevSession& session, std::uint64_t count, const Check& check,
   tally.resent = StreamCounter(*stream, "StreamPacketsResent");
   tally.requested = StreamCounter(*stream, "StreamPacketsRequested");
   tally.missing = StreamCounter(*stream, "StreamPacketsMissing");
+  tally.ring = StreamCounter(*stream, "GevStreamPacketRing");
   stream->StopAcquisition();
   stream->DiscardAllBuffers();
   for (const auto& b : buffers) stream->RevokeBuffer(b);
@@ -156,6 +163,53 @@ TEST_P(OursResendTest, ResendRecoversEveryFrameAtOnePercentLoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OursResendTest, ::testing::Values(2u, 7u));
+
+struct PathCase {
+  const char* name;
+  const char* ringSetting;  // KDGEV_PACKET_RING, or unset
+  bool dropNetRaw;          // the process may not open a packet socket
+  bool ringExpected;
+};
+
+class OursPathTest : public OursTest, public ::testing::WithParamInterface<PathCase> {};
+
+// The same loss on each receive path: the packet ring by default, the socket when asked for
+// or when the process may not open a ring. Frames 20 ms apart: a resent packet often comes
+// after the next frame began.
+TEST_P(OursPathTest, ResendRecoversEveryFrameOnEachPath) {
+  if (geteuid() != 0) GTEST_SKIP() << "the packet ring needs CAP_NET_RAW";
+  const PathCase& c = GetParam();
+  auto options = Options(640, 480);
+  options.frameRate = 50;
+  options.faults.drop = 0.01;
+  options.faults.seed = 7;
+  StartDevice(options);
+  auto& session = Open();
+  if (c.ringSetting) setenv("KDGEV_PACKET_RING", c.ringSetting, 1);
+  Tally t;
+  {
+    std::unique_ptr<WithoutNetRaw> without;
+    if (c.dropNetRaw) {
+      without = std::make_unique<WithoutNetRaw>();
+      ASSERT_TRUE(without->Dropped());
+    }
+    t = Grab(session, kFrames, ImageOf(640, 480));
+  }
+  unsetenv("KDGEV_PACKET_RING");
+  EXPECT_EQ(t.ring, c.ringExpected ? 1 : 0);
+  EXPECT_EQ(t.frames, kFrames);
+  EXPECT_EQ(t.incomplete, 0u);
+  EXPECT_EQ(t.wrong, 0u);
+  EXPECT_EQ(t.skipped, 0u);
+  EXPECT_GT(t.resent, 0);
+  EXPECT_EQ(t.missing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OursPathTest,
+                         ::testing::Values(PathCase{"RingByDefault", nullptr, false, true},
+                                           PathCase{"SocketAskedFor", "0", false, false},
+                                           PathCase{"SocketWithoutNetRaw", nullptr, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct IdCase {
   const char* name;

@@ -21,8 +21,18 @@ using kdgige::FrameSink;
 struct Sink : FrameSink {
   std::size_t size = 0;
   std::vector<std::unique_ptr<std::uint8_t[]>> live;
+  // One buffer more than the assembler keeps open, so that a full window is reached too.
   bool Acquire(Target& t) override {
-    if (live.size() > 4) return false;
+    std::size_t held = 0;
+    for (const auto& b : live) held += b != nullptr;
+    if (held > FrameAssembler::kWindow) return false;
+    for (auto& b : live) {
+      if (b == nullptr) {
+        b = std::make_unique<std::uint8_t[]>(size);
+        t = {b.get(), size, b.get()};
+        return true;
+      }
+    }
     live.push_back(std::make_unique<std::uint8_t[]>(size));
     t = {live.back().get(), size, live.back().get()};
     return true;
@@ -35,10 +45,15 @@ struct Sink : FrameSink {
     Drop(t);
   }
   void Release(const Target& t) override { Drop(t); }
+  // A buffer given back twice, or never handed out, is a fault of the assembler.
   void Drop(const Target& t) {
     for (auto& b : live) {
-      if (b.get() == t.data) b.reset();
+      if (b != nullptr && b.get() == t.data) {
+        b.reset();
+        return;
+      }
     }
+    std::abort();
   }
 };
 

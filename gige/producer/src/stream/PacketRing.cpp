@@ -136,39 +136,43 @@ void PacketRing::Close() {
   fd_ = -1;
 }
 
-std::size_t PacketRing::Drain(const Packet& packet, const std::function<void()>& bad) {
-  std::size_t seen = 0;
-  for (std::size_t turn = 0; turn < blocks_; ++turn) {
-    auto* block = reinterpret_cast<tpacket_block_desc*>(ring_ + next_ * blockSize_);
-    std::uint32_t* status = &block->hdr.bh1.block_status;
-    if ((__atomic_load_n(status, __ATOMIC_ACQUIRE) & TP_STATUS_USER) == 0) break;
-    const std::uint32_t count = block->hdr.bh1.num_pkts;
-    std::size_t offset = block->hdr.bh1.offset_to_first_pkt;
-    for (std::uint32_t i = 0; i < count && offset < blockSize_; ++i) {
-      const auto* h =
-          reinterpret_cast<const tpacket3_hdr*>(reinterpret_cast<std::uint8_t*>(block) + offset);
-      ++seen;
-      const std::uint8_t* ip = reinterpret_cast<const std::uint8_t*>(h) + h->tp_net;
-      const std::size_t captured = h->tp_snaplen;
-      const std::size_t header = captured > 0 ? (ip[0] & 0x0F) * 4u : 0;
-      const std::size_t total = captured >= 4 ? (ip[2] << 8 | ip[3]) : 0;
-      const std::uint8_t* udp = ip + header;
-      const std::size_t length = captured >= header + 8 ? (udp[4] << 8 | udp[5]) : 0;
-      // The kernel checked the checksum, or the packet never left this host.
-      const bool trusted = (h->tp_status & (TP_STATUS_CSUM_VALID | TP_STATUS_CSUMNOTREADY)) != 0;
-      if (h->tp_len != captured || header < 20 || total != captured || length < 8 ||
-          header + length > total || (!trusted && !UdpChecksumHolds(ip, udp, length))) {
-        bad();
-      } else {
-        packet(udp + 8, length - 8);
-      }
-      if (h->tp_next_offset == 0) break;
-      offset += h->tp_next_offset;
-    }
-    __atomic_store_n(status, TP_STATUS_KERNEL, __ATOMIC_RELEASE);
-    next_ = (next_ + 1) % blocks_;
+PacketRing::Block PacketRing::Next() {
+  auto* base = ring_ + next_ * blockSize_;
+  auto* block = reinterpret_cast<tpacket_block_desc*>(base);
+  if ((__atomic_load_n(&block->hdr.bh1.block_status, __ATOMIC_ACQUIRE) & TP_STATUS_USER) == 0) {
+    return {};
   }
-  return seen;
+  return {base, block->hdr.bh1.num_pkts, block->hdr.bh1.offset_to_first_pkt};
+}
+
+bool PacketRing::Datagram(const Block& block, const std::uint8_t*& payload, std::size_t& size) {
+  const auto* h = reinterpret_cast<const tpacket3_hdr*>(block.base + block.offset);
+  const std::uint8_t* ip = reinterpret_cast<const std::uint8_t*>(h) + h->tp_net;
+  const std::size_t captured = h->tp_snaplen;
+  const std::size_t header = captured > 0 ? (ip[0] & 0x0F) * 4u : 0;
+  const std::size_t total = captured >= 4 ? (ip[2] << 8 | ip[3]) : 0;
+  const std::uint8_t* udp = ip + header;
+  const std::size_t length = captured >= header + 8 ? (udp[4] << 8 | udp[5]) : 0;
+  // The kernel checked the checksum, or the packet never left this host.
+  const bool trusted = (h->tp_status & (TP_STATUS_CSUM_VALID | TP_STATUS_CSUMNOTREADY)) != 0;
+  if (h->tp_len != captured || header < 20 || total != captured || length < 8 ||
+      header + length > total || (!trusted && !UdpChecksumHolds(ip, udp, length))) {
+    return false;
+  }
+  payload = udp + 8;
+  size = length - 8;
+  return true;
+}
+
+std::size_t PacketRing::Following(const Block& block) {
+  const auto* h = reinterpret_cast<const tpacket3_hdr*>(block.base + block.offset);
+  return h->tp_next_offset == 0 ? 0 : block.offset + h->tp_next_offset;
+}
+
+void PacketRing::Release(const Block& block) {
+  auto* desc = reinterpret_cast<tpacket_block_desc*>(block.base);
+  __atomic_store_n(&desc->hdr.bh1.block_status, TP_STATUS_KERNEL, __ATOMIC_RELEASE);
+  next_ = (next_ + 1) % blocks_;
 }
 
 std::uint64_t PacketRing::Drops() {

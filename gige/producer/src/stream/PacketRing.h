@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace kdgige {
 
@@ -27,14 +26,58 @@ class PacketRing {
   // The interface's MTU: datagrams above it come only reassembled, through the UDP socket.
   int Mtu() const { return mtu_; }
 
-  // Hands every UDP payload the ring holds now to `packet`; the number of datagrams seen.
-  // Datagrams cut short by the ring, or with a wrong UDP checksum, go to `bad` instead.
-  using Packet = std::function<void(const std::uint8_t* payload, std::size_t size)>;
-  std::size_t Drain(const Packet& packet, const std::function<void()>& bad);
+  // Hands every UDP payload the ring holds now to `packet(payload, size)`; the number of
+  // datagrams seen. Datagrams cut short by the ring, or with a wrong UDP checksum, go to
+  // `bad()` instead. Inline: it runs once per datagram.
+  template <class Packet, class Bad>
+  std::size_t Drain(Packet&& packet, Bad&& bad) {
+    std::size_t seen = 0;
+    for (std::size_t turn = 0; turn < blocks_; ++turn) {
+      Block block = Next();
+      if (block.base == nullptr) break;
+      for (std::uint32_t i = 0; i < block.count && block.offset < blockSize_; ++i) {
+        ++seen;
+        // The kernel wrote the next datagram from another core: fetch its headers while
+        // this one is copied.
+        const std::size_t following = Following(block);
+        if (following != 0 && following + 192 <= blockSize_) {
+          for (std::size_t line = 0; line < 192; line += 64) {
+            __builtin_prefetch(block.base + following + line);
+          }
+        }
+        const std::uint8_t* payload = nullptr;
+        std::size_t size = 0;
+        if (Datagram(block, payload, size)) {
+          packet(payload, size);
+        } else {
+          bad();
+        }
+        if (following == 0) break;
+        block.offset = following;
+      }
+      Release(block);
+    }
+    return seen;
+  }
   // The kernel's count of packets the ring had no room for, since opened.
   std::uint64_t Drops();
 
  private:
+  // The block the kernel handed over next, if any, and where its next datagram starts.
+  struct Block {
+    std::uint8_t* base = nullptr;
+    std::uint32_t count = 0;
+    std::size_t offset = 0;
+  };
+  Block Next();
+  // The UDP payload of the datagram at `block.offset`; false when it is cut short or its
+  // checksum is wrong.
+  static bool Datagram(const Block& block, const std::uint8_t*& payload, std::size_t& size);
+  // Where the block's next datagram starts; 0 after its last.
+  static std::size_t Following(const Block& block);
+  // Gives the block back to the kernel.
+  void Release(const Block& block);
+
   int fd_ = -1;
   int mtu_ = 0;
   std::uint8_t* ring_ = nullptr;

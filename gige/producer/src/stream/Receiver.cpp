@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::size_t kBatch = 64;
 constexpr int kPollMs = 10;
+// The ring's drop count costs a system call: read this often, not at every wake-up.
+constexpr std::chrono::milliseconds kRingStatisticsPeriod{10};
 
 }  // namespace
 
@@ -67,11 +69,9 @@ bool Receiver::AwaitDatagram(std::uint32_t device, std::size_t size,
 }
 
 bool Receiver::OpenRing(PacketRing& ring, std::uint32_t device, std::size_t packetSize) {
-  // Opt-in for now: a block of the ring reaches us only when full or after its timeout, so
-  // the next frame's leader can come in the same batch as a trailer whose gap was just asked
-  // for, and the frame waiting for that resend is closed incomplete.
+  // The ring wherever the process may open one; KDGEV_PACKET_RING=0 keeps to the socket.
   const char* choice = std::getenv("KDGEV_PACKET_RING");
-  if (choice == nullptr || std::strcmp(choice, "1") != 0) return false;
+  if (choice != nullptr && std::strcmp(choice, "0") == 0) return false;
   const Endpoint local = socket_.Local();
   if (!ring.Open(local.address, local.port, device, ringBytes_)) return false;
   // Packets larger than the link come as fragments, reassembled only for the socket: the
@@ -159,6 +159,8 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
   std::array<sockaddr_in, kBatch> senders{};
   std::array<std::array<char, CMSG_SPACE(sizeof(std::uint32_t))>, kBatch> controls{};
   std::uint32_t kernelDrops = 0;
+  std::uint64_t ringDrops = 0;
+  auto nextRingStatistics = FrameAssembler::Clock::now();
   const std::uint32_t deviceAddress = htonl(device);
   PacketRing ring;
   const bool ringed = OpenRing(ring, device, packetSize);
@@ -204,11 +206,16 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
       }
     }
     assembler.OnIdle(FrameAssembler::Clock::now());
+    if (ringed && now >= nextRingStatistics) {
+      ringDrops = ring.Drops();
+      nextRingStatistics = now + kRingStatisticsPeriod;
+    }
     std::lock_guard lock(countersMutex_);
     // With the ring, the socket's own count includes every datagram its filter refused.
-    assembler.Counters().socketDrops = ringed ? ring.Drops() : kernelDrops;
+    assembler.Counters().socketDrops = ringed ? ringDrops : kernelDrops;
     counters_ = assembler.Counters();
   }
+  if (ringed) assembler.Counters().socketDrops = ring.Drops();
   CloseRing(ring);
   ringInUse_ = false;
   assembler.Abandon();

@@ -1,6 +1,7 @@
 // The stream channel's receiving end: a UDP socket on the device's interface, its receive
-// buffer sized for frames, and one thread that takes datagrams in batches (recvmmsg) from the
-// device's address only and hands them to the frame assembler. Stop() wakes and joins it.
+// buffer sized for frames, and one thread that hands the device's datagrams to the frame
+// assembler, from a packet ring where the process may open one (CAP_NET_RAW), otherwise in
+// batches (recvmmsg) from the socket. Stop() wakes and joins it.
 #pragma once
 
 #include <atomic>
