@@ -179,7 +179,11 @@ TEST_P(OursStreamErrorTest, StreamTroubleIsAnErrorEventOnTheStream) {
     GTEST_SKIP() << "net.core.rmem_max holds a whole frame here";
   }
   session.Remote("AcquisitionStart")->ExecuteCommand();
-  const auto heard = NextError(*event);
+  // Frames held open for their resends can leave a later frame without a buffer first.
+  auto heard = NextError(*event);
+  for (int other = 0; other < 16 && heard && heard->code != c.code; ++other) {
+    heard = NextError(*event);
+  }
   session.Remote("AcquisitionStop")->ExecuteCommand();
   stream->StopAcquisition();
   ASSERT_TRUE(heard) << "no error event within the host's timeout";
