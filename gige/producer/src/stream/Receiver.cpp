@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "protocol/GvcpHeader.h"
@@ -24,6 +25,45 @@ constexpr std::size_t kBatch = 64;
 constexpr int kPollMs = 10;
 // The ring's drop count costs a system call: read this often, not at every wake-up.
 constexpr std::chrono::milliseconds kRingStatisticsPeriod{10};
+
+// Errors that end no receive: a signal, or nothing queued after all.
+bool Transient(int error) {
+  return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// One receive call's health: a failure is reported when the call goes from working to failing,
+// not at every attempt, and the thread then waits a poll period before it tries again.
+class CallHealth {
+ public:
+  CallHealth(const char* call, const Receiver::FailureReport& report)
+      : call_(call), report_(report) {}
+  // After the call returned `result` (negative: failed with `error`); false when it failed.
+  bool Check(int result, int error) {
+    if (result >= 0 || Transient(error)) {
+      failing_ = false;
+      return true;
+    }
+    if (!failing_ && report_) report_(call_ + ": " + std::generic_category().message(error));
+    failing_ = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    return false;
+  }
+
+ private:
+  std::string call_;
+  const Receiver::FailureReport& report_;
+  bool failing_ = false;
+};
+
+// A descriptor poll flags as broken (POLLERR, POLLNVAL): its pending error, as errno would be.
+int PendingError(const pollfd& wait) {
+  if (wait.revents & POLLNVAL) return EBADF;
+  if ((wait.revents & POLLERR) == 0) return 0;
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(wait.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+  return error;
+}
 
 }  // namespace
 
@@ -103,13 +143,15 @@ void Receiver::CloseRing(PacketRing& ring) {
   ring.Close();
 }
 
-void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend) {
+void Receiver::Start(FrameSink& sink, std::uint32_t device, std::size_t packetSize, bool resend,
+                     FailureReport failed) {
   Stop();
   stop_ = false;
   std::uint64_t drain = 0;
   if (read(wake_, &drain, sizeof drain) < 0) drain = 0;
-  thread_ = std::thread(
-      [this, &sink, device, packetSize, resend] { Run(&sink, device, packetSize, resend); });
+  thread_ = std::thread([this, &sink, device, packetSize, resend, failed = std::move(failed)] {
+    Run(&sink, device, packetSize, resend, failed);
+  });
 }
 
 void Receiver::Stop() {
@@ -125,15 +167,29 @@ StreamCounters Receiver::Counters() {
   return counters_;
 }
 
-void Receiver::Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend) {
+void Receiver::Run(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend,
+                   const FailureReport& failed) {
+  // Out of memory: the stream delivers nothing more rather than end the host's process, and
+  // says so if it still can.
+  std::string what = "stopped receiving";
   try {
-    Receive(sink, device, packetSize, resend);
+    Receive(sink, device, packetSize, resend, failed);
+    return;
+  } catch (const std::exception& e) {
+    try {
+      what += std::string(": ") + e.what();
+    } catch (...) {
+    }
   } catch (...) {
-    // Out of memory: the stream delivers nothing more rather than end the host's process.
+  }
+  try {
+    if (failed) failed(what);
+  } catch (...) {
   }
 }
 
-void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend) {
+void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packetSize, bool resend,
+                       const FailureReport& failed) {
   FrameAssembler assembler(*sink, packetSize);
   UdpSocket requests;  // PACKETRESEND needs no answer: a socket of its own, never read
   std::uint16_t requestId = 0;
@@ -166,8 +222,17 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
   const bool ringed = OpenRing(ring, device, packetSize);
   ringInUse_ = ringed;
   pollfd waits[3] = {{socket_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}, {ring.Fd(), POLLIN, 0}};
+  CallHealth polling("poll", failed), socketHealth("the stream socket", failed),
+      ringHealth("the packet ring", failed), receiving("recvmmsg", failed);
   while (!stop_.load(std::memory_order_relaxed)) {
     const int ready = poll(waits, ringed ? 3 : 2, kPollMs);
+    if (!polling.Check(ready, errno)) continue;
+    const int socketError = ready > 0 ? PendingError(waits[0]) : 0;
+    const int ringError = ready > 0 && ringed ? PendingError(waits[2]) : 0;
+    if (!socketHealth.Check(socketError ? -1 : 0, socketError) ||
+        !ringHealth.Check(ringError ? -1 : 0, ringError)) {
+      continue;
+    }
     const auto now = FrameAssembler::Clock::now();
     if (ringed && ready > 0) {
       ring.Drain([&](const std::uint8_t* payload,
@@ -186,6 +251,7 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
         messages[i].msg_hdr.msg_controllen = controls[i].size();
       }
       const int n = recvmmsg(socket_.Fd(), messages.data(), kBatch, MSG_DONTWAIT, nullptr);
+      receiving.Check(n, errno);
       for (int i = 0; i < n; ++i) {
         const msghdr& m = messages[i].msg_hdr;
         for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr;
