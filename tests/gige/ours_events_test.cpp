@@ -190,7 +190,12 @@ TEST_P(OursStreamErrorTest, StreamTroubleIsAnErrorEventOnTheStream) {
     GTEST_SKIP() << "net.core.rmem_max holds a whole frame here";
   }
   session.Remote("AcquisitionStart")->ExecuteCommand();
-  const auto heard = NextError(*event);
+  // One trouble may bring another first: with frames 10 ms apart, the third leader finds no
+  // buffer before the first frame's trailer grace ran out and gave it up.
+  auto heard = NextError(*event);
+  for (int others = 0; heard && heard->code != c.code && others < 100; ++others) {
+    heard = NextError(*event);
+  }
   session.Remote("AcquisitionStop")->ExecuteCommand();
   stream->StopAcquisition();
   ASSERT_TRUE(heard) << "no error event within the host's timeout";
