@@ -53,7 +53,8 @@ class Receiver {
   // Where the process may open one, the packet ring takes every datagram the link carries
   // whole; the socket then keeps only those larger than the link (reassembled fragments).
   bool OpenRing(PacketRing& ring, std::uint32_t device, std::size_t packetSize);
-  void CloseRing(PacketRing& ring);
+  bool KeepLargeOnSocket(int mtu);
+  void TakeAllOnSocket();
 
   UdpSocket socket_;
   std::size_t ringBytes_ = 0;
