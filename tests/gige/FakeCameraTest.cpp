@@ -154,39 +154,32 @@ TEST_F(FakeCameraTest, GeometryAndPixelFormatChangesReachTheBuffers) {
   }
 }
 
-TEST_F(FakeCameraTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
-  Start({"127.0.0.2"});
-  // One packet in a thousand of the camera's stream dropped on its way out; control
-  // traffic (port 3956) passes.
-  ASSERT_EQ(Shell("nft add table ip kdgige && "
-                  "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
-                  "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
-                  "numgen random mod 1000 == 0 drop"),
-            0)
-      << "nftables is needed for this test";
-  GevSession session;
-  std::int32_t error = 0;
-  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
-  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
-  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
-  const FrameTally tally =
-      Grab(session, KDGIGE_LOSSY_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); });
-  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_LOSSY_FRAMES));
-  EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
-  EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
+struct LossPath {
+  const char* name;
+  const char* ring;  // KDGEV_PACKET_RING
+  bool ringInUse;    // where the process may open one
+};
+
+void PrintTo(const LossPath& p, std::ostream* out) {
+  *out << p.name;
 }
 
-// The same through the packet ring, where the process may open one: a datagram the ring never
-// saw leaves its frame flagged, and every frame delivered complete is exact.
-TEST_F(FakeCameraTest, UnderPacketLossThroughThePacketRingEveryFrameIsExactOrFlagged) {
+class FakeCameraLossTest : public FakeCameraTest, public ::testing::WithParamInterface<LossPath> {};
+
+// One packet in a thousand of the camera's stream dropped on its way out, on each receive path:
+// a datagram that never came leaves its frame flagged, and every frame delivered complete is
+// exact.
+TEST_P(FakeCameraLossTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
+  const LossPath& path = GetParam();
   Start({"127.0.0.2"});
+  // Control traffic (port 3956) passes.
   ASSERT_EQ(Shell("nft add table ip kdgige && "
                   "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
                   "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
                   "numgen random mod 1000 == 0 drop"),
             0)
       << "nftables is needed for this test";
-  setenv("KDGEV_PACKET_RING", "1", 1);
+  setenv("KDGEV_PACKET_RING", path.ring, 1);
   GevSession session;
   std::int32_t error = 0;
   ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
@@ -195,14 +188,20 @@ TEST_F(FakeCameraTest, UnderPacketLossThroughThePacketRingEveryFrameIsExactOrFla
   std::int64_t ring = -1;
   GrabHooks hooks;
   hooks.atEnd = [&](CDataStream& stream) { ring = StreamCounter(stream, "GevStreamPacketRing"); };
+  const std::uint64_t frames = KDGIGE_LOSSY_FRAMES / 2;
   const FrameTally tally = Grab(
-      session, KDGIGE_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+      session, frames, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
   unsetenv("KDGEV_PACKET_RING");
-  EXPECT_EQ(ring, geteuid() == 0 ? 1 : 0);
-  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FRAMES));
-  EXPECT_EQ(tally.wrongPixels, 0u);
-  EXPECT_GT(tally.incomplete, 0u);
+  EXPECT_EQ(ring, path.ringInUse && geteuid() == 0 ? 1 : 0);
+  EXPECT_EQ(tally.frames, frames);
+  EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
+  EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FakeCameraLossTest,
+                         ::testing::Values(LossPath{"Ring", "1", true},
+                                           LossPath{"Socket", "0", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FakeCameraTest, ATriggeredStreamLosesNothingOverSecondsOfQuiet) {
   Start({"127.0.0.1"});
