@@ -347,6 +347,44 @@ TEST_P(FakeCameraPathMtuTest, PacketsFragmentedOnTheWayAreAllTaken) {
   EXPECT_EQ(tally.wrongPixels, 0u);
 }
 
+// The camera's side of the link narrows while the stream runs on the ring: the first fragment
+// leaves the stream to the socket; the frame in flight then may be flagged, the rest are whole.
+TEST_F(FakeCameraTest, APathThatBeginsToFragmentLeavesTheRingForTheSocket) {
+  if (geteuid() != 0) GTEST_SKIP() << "the packet ring needs CAP_NET_RAW";
+  PeerNamespace peer("198.18.80.1", "198.18.80.2", 9000);
+  ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
+  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.80.2"}, peer.Path());
+  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
+  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6125001, 0xC6125002, 8000));
+  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.80.2", 1);
+  GevSession session(peer.HostName());
+  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  constexpr std::uint64_t kBefore = 5, kAfter = 10;
+  std::int64_t ringBefore = -1, ringAfter = -1;
+  GrabHooks hooks;
+  hooks.beforeFrame = [&](std::uint64_t n) {
+    if (n != kBefore) return;
+    ringBefore = StreamCounter(*session.device->Datastreams().at(0), "GevStreamPacketRing");
+    EXPECT_EQ(peer.Shell("for d in $(ip -o link show type veth | cut -d: -f2 | cut -d@ -f1); do "
+                         "ip link set dev $d mtu 1500 || exit 1; done"),
+              0);
+  };
+  hooks.atEnd = [&](CDataStream& stream) {
+    ringAfter = StreamCounter(stream, "GevStreamPacketRing");
+  };
+  const FrameTally tally = Grab(
+      session, kBefore + kAfter, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+  EXPECT_EQ(ringBefore, 1);
+  EXPECT_EQ(ringAfter, 0);
+  EXPECT_EQ(tally.frames, kBefore + kAfter);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_LE(tally.incomplete, 2u);  // the frames in flight as the path changed
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, FakeCameraPathMtuTest, ::testing::Values("1", "0"),
                          [](const auto& info) {
                            return std::string(info.param[0] == '1' ? "Ring" : "Socket");
