@@ -78,6 +78,9 @@ std::uint32_t SocketDropsNow(int fd) {
 // count: with the ring, the socket's count includes every datagram its filter refused.
 class DropCount {
  public:
+  // `earlier`: the count of the stream's runs before; `socketNow`: the socket's count now.
+  DropCount(std::uint64_t earlier, std::uint32_t socketNow)
+      : carried_(earlier), socket_(socketNow), socketBase_(socketNow) {}
   void SocketTotal(std::uint32_t total) { socket_ = total; }
   void RingTotal(std::uint64_t total) { ring_ = total; }
   void Switch(bool toRing, std::uint32_t socketNow, std::uint64_t ringNow) {
@@ -92,8 +95,8 @@ class DropCount {
 
  private:
   bool onRing_ = false;
-  std::uint64_t carried_ = 0, ring_ = 0, ringBase_ = 0;
-  std::uint32_t socket_ = 0, socketBase_ = 0;
+  std::uint64_t carried_, ring_ = 0, ringBase_ = 0;
+  std::uint32_t socket_, socketBase_;
 };
 
 }  // namespace
@@ -243,7 +246,7 @@ void Receiver::Receive(FrameSink* sink, std::uint32_t device, std::size_t packet
   std::array<iovec, kBatch> vectors{};
   std::array<sockaddr_in, kBatch> senders{};
   std::array<std::array<char, CMSG_SPACE(sizeof(std::uint32_t))>, kBatch> controls{};
-  DropCount drops;
+  DropCount drops(assembler.Counters().socketDrops, SocketDropsNow(socket_.Fd()));
   auto nextRingStatistics = FrameAssembler::Clock::now();
   const std::uint32_t deviceAddress = htonl(device);
   // With a ring the run learns first whether the path carries the device's packets whole: the
