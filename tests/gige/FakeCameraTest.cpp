@@ -24,6 +24,27 @@ namespace {
 
 using namespace KdGenericDeviceAccess;
 
+// The fake's description has no packet size feature: SCPS set from `local` as a controller of
+// its own, then control given back.
+void SetPacketSize(std::uint32_t local, std::uint32_t camera, std::uint32_t size) {
+  namespace bs = protocol::bootstrap;
+  UdpSocket raw;
+  ASSERT_TRUE(raw.Open({local, 0}));
+  std::uint16_t id = 0;
+  for (const auto& [address, value] :
+       {std::pair{bs::kControlPrivilege, bs::kPrivilegeControl},
+        std::pair{bs::StreamRegister(0, bs::kStreamPacketSizeOffset), size},
+        std::pair{bs::kControlPrivilege, 0u}}) {
+    const auto write =
+        protocol::EncodeCommand(protocol::Message::kWriteReg, protocol::kFlagAckRequired, ++id,
+                                protocol::EncodeWriteReg({{address, value}}));
+    ASSERT_TRUE(raw.SendTo({camera, protocol::kGvcpPort}, write.data(), write.size()));
+    std::uint8_t ack[64];
+    Endpoint from;
+    ASSERT_TRUE(raw.Receive(ack, sizeof ack, from, std::chrono::milliseconds(1000)));
+  }
+}
+
 class FakeCameraTest : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& addresses, double framesPerSecond = 0) {
@@ -133,39 +154,32 @@ TEST_F(FakeCameraTest, GeometryAndPixelFormatChangesReachTheBuffers) {
   }
 }
 
-TEST_F(FakeCameraTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
-  Start({"127.0.0.2"});
-  // One packet in a thousand of the camera's stream dropped on its way out; control
-  // traffic (port 3956) passes.
-  ASSERT_EQ(Shell("nft add table ip kdgige && "
-                  "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
-                  "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
-                  "numgen random mod 1000 == 0 drop"),
-            0)
-      << "nftables is needed for this test";
-  GevSession session;
-  std::int32_t error = 0;
-  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
-  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
-  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
-  const FrameTally tally =
-      Grab(session, KDGIGE_LOSSY_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); });
-  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_LOSSY_FRAMES));
-  EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
-  EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
+struct LossPath {
+  const char* name;
+  const char* ring;  // KDGEV_PACKET_RING
+  bool ringInUse;    // where the process may open one
+};
+
+void PrintTo(const LossPath& p, std::ostream* out) {
+  *out << p.name;
 }
 
-// The same through the packet ring, where the process may open one: a datagram the ring never
-// saw leaves its frame flagged, and every frame delivered complete is exact.
-TEST_F(FakeCameraTest, UnderPacketLossThroughThePacketRingEveryFrameIsExactOrFlagged) {
+class FakeCameraLossTest : public FakeCameraTest, public ::testing::WithParamInterface<LossPath> {};
+
+// One packet in a thousand of the camera's stream dropped on its way out, on each receive path:
+// a datagram that never came leaves its frame flagged, and every frame delivered complete is
+// exact.
+TEST_P(FakeCameraLossTest, UnderPacketLossEveryFrameIsExactOrFlagged) {
+  const LossPath& path = GetParam();
   Start({"127.0.0.2"});
+  // Control traffic (port 3956) passes.
   ASSERT_EQ(Shell("nft add table ip kdgige && "
                   "nft 'add chain ip kdgige out { type filter hook output priority 0 ; }' && "
                   "nft add rule ip kdgige out ip saddr 127.0.0.2 udp sport != 3956 "
                   "numgen random mod 1000 == 0 drop"),
             0)
       << "nftables is needed for this test";
-  setenv("KDGEV_PACKET_RING", "1", 1);
+  setenv("KDGEV_PACKET_RING", path.ring, 1);
   GevSession session;
   std::int32_t error = 0;
   ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
@@ -174,14 +188,20 @@ TEST_F(FakeCameraTest, UnderPacketLossThroughThePacketRingEveryFrameIsExactOrFla
   std::int64_t ring = -1;
   GrabHooks hooks;
   hooks.atEnd = [&](CDataStream& stream) { ring = StreamCounter(stream, "GevStreamPacketRing"); };
+  const std::uint64_t frames = KDGIGE_LOSSY_FRAMES / 2;
   const FrameTally tally = Grab(
-      session, KDGIGE_FRAMES, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+      session, frames, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
   unsetenv("KDGEV_PACKET_RING");
-  EXPECT_EQ(ring, geteuid() == 0 ? 1 : 0);
-  EXPECT_EQ(tally.frames, static_cast<std::uint64_t>(KDGIGE_FRAMES));
-  EXPECT_EQ(tally.wrongPixels, 0u);
-  EXPECT_GT(tally.incomplete, 0u);
+  EXPECT_EQ(ring, path.ringInUse && geteuid() == 0 ? 1 : 0);
+  EXPECT_EQ(tally.frames, frames);
+  EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a byte missing
+  EXPECT_GT(tally.incomplete, 0u);   // ~750 packets a frame: most frames lose one
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FakeCameraLossTest,
+                         ::testing::Values(LossPath{"Ring", "1", true},
+                                           LossPath{"Socket", "0", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FakeCameraTest, ATriggeredStreamLosesNothingOverSecondsOfQuiet) {
   Start({"127.0.0.1"});
@@ -246,26 +266,7 @@ TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) 
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
   cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.77.2"}, peer.Path());
   ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
-  // The fake's description has no packet size feature: set SCPS as a controller of its own
-  // first, and give control back.
-  {
-    namespace bs = protocol::bootstrap;
-    UdpSocket raw;
-    ASSERT_TRUE(raw.Open({0xC6124D01, 0}));
-    std::uint16_t id = 0;
-    for (const auto& [address, value] :
-         {std::pair{bs::kControlPrivilege, bs::kPrivilegeControl},
-          std::pair{bs::StreamRegister(0, bs::kStreamPacketSizeOffset), 12000u},
-          std::pair{bs::kControlPrivilege, 0u}}) {
-      const auto write =
-          protocol::EncodeCommand(protocol::Message::kWriteReg, protocol::kFlagAckRequired, ++id,
-                                  protocol::EncodeWriteReg({{address, value}}));
-      ASSERT_TRUE(raw.SendTo({0xC6124D02, protocol::kGvcpPort}, write.data(), write.size()));
-      std::uint8_t ack[64];
-      Endpoint from;
-      ASSERT_TRUE(raw.Receive(ack, sizeof ack, from, std::chrono::milliseconds(1000)));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6124D01, 0xC6124D02, 12000));
   setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.77.2", 1);
   GevSession session(peer.HostName());
   unsetenv("KDGEV_DISCOVERY_ADDRESSES");
@@ -305,6 +306,89 @@ TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) 
   EXPECT_EQ(tally.wrongPixels, 0u);  // no frame reported complete with a fragment missing
   EXPECT_GT(tally.incomplete, 0u);
 }
+
+class FakeCameraPathMtuTest : public FakeCameraTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+// A link narrower on the camera's side than on ours: datagrams below our interface's MTU still
+// arrive as IP fragments, reassembled for the stream socket only. No test packet tells the
+// producer (the fake sends none); each path must still take every datagram.
+TEST_P(FakeCameraPathMtuTest, PacketsFragmentedOnTheWayAreAllTaken) {
+  PeerNamespace peer("198.18.79.1", "198.18.79.2", 9000);
+  ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
+  ASSERT_EQ(peer.Shell("for d in $(ip -o link show type veth | cut -d: -f2 | cut -d@ -f1); do "
+                       "ip link set dev $d mtu 1500 || exit 1; done"),
+            0);
+  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.79.2"}, peer.Path());
+  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
+  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6124F01, 0xC6124F02, 8000));
+  setenv("KDGEV_PACKET_RING", GetParam(), 1);
+  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.79.2", 1);
+  GevSession session(peer.HostName());
+  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  const std::uint64_t frames = (KDGIGE_FRAMES + 1) / 2;
+  std::int64_t packetSize = -1, ring = -1;
+  GrabHooks hooks;
+  hooks.atEnd = [&](CDataStream& stream) {
+    packetSize = StreamCounter(stream, "GevStreamPacketSize");
+    ring = StreamCounter(stream, "GevStreamPacketRing");
+  };
+  const FrameTally tally = Grab(
+      session, frames, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+  unsetenv("KDGEV_PACKET_RING");
+  EXPECT_EQ(packetSize, 8000 - 28);
+  EXPECT_EQ(ring, 0);  // the ring saw fragments and left the stream to the socket
+  EXPECT_EQ(tally.frames, frames);
+  EXPECT_EQ(tally.incomplete, 0u);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+}
+
+// The camera's side of the link narrows while the stream runs on the ring: the first fragment
+// leaves the stream to the socket; the frame in flight then may be flagged, the rest are whole.
+TEST_F(FakeCameraTest, APathThatBeginsToFragmentLeavesTheRingForTheSocket) {
+  if (geteuid() != 0) GTEST_SKIP() << "the packet ring needs CAP_NET_RAW";
+  PeerNamespace peer("198.18.80.1", "198.18.80.2", 9000);
+  ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
+  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.80.2"}, peer.Path());
+  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
+  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6125001, 0xC6125002, 8000));
+  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.80.2", 1);
+  GevSession session(peer.HostName());
+  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
+  std::int32_t error = 0;
+  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
+  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
+  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  constexpr std::uint64_t kBefore = 5, kAfter = 10;
+  std::int64_t ringBefore = -1, ringAfter = -1;
+  GrabHooks hooks;
+  hooks.beforeFrame = [&](std::uint64_t n) {
+    if (n != kBefore) return;
+    ringBefore = StreamCounter(*session.device->Datastreams().at(0), "GevStreamPacketRing");
+    EXPECT_EQ(peer.Shell("for d in $(ip -o link show type veth | cut -d: -f2 | cut -d@ -f1); do "
+                         "ip link set dev $d mtu 1500 || exit 1; done"),
+              0);
+  };
+  hooks.atEnd = [&](CDataStream& stream) {
+    ringAfter = StreamCounter(stream, "GevStreamPacketRing");
+  };
+  const FrameTally tally = Grab(
+      session, kBefore + kAfter, [](CBuffer& b) { return RampErrors(b, 1024, 1024); }, 3000, hooks);
+  EXPECT_EQ(ringBefore, 1);
+  EXPECT_EQ(ringAfter, 0);
+  EXPECT_EQ(tally.frames, kBefore + kAfter);
+  EXPECT_EQ(tally.wrongPixels, 0u);
+  EXPECT_LE(tally.incomplete, 2u);  // the frames in flight as the path changed
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FakeCameraPathMtuTest, ::testing::Values("1", "0"),
+                         [](const auto& info) {
+                           return std::string(info.param[0] == '1' ? "Ring" : "Socket");
+                         });
 
 }  // namespace
 }  // namespace kdgige::test

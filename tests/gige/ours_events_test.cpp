@@ -1,12 +1,23 @@
 // Error events of the producer against our own device, through the library's public event
 // API: control of the device lost, and a stream's frames given up or its socket short of
-// buffer, each heard within the host's timeout without polling a counter.
+// buffer, or its receiving failing, each heard within the host's timeout without polling a
+// counter.
 #include <gtest/gtest.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <GenTL/GenTL.h>
 
@@ -179,9 +190,10 @@ TEST_P(OursStreamErrorTest, StreamTroubleIsAnErrorEventOnTheStream) {
     GTEST_SKIP() << "net.core.rmem_max holds a whole frame here";
   }
   session.Remote("AcquisitionStart")->ExecuteCommand();
-  // Frames held open for their resends can leave a later frame without a buffer first.
+  // One trouble may bring another first: with frames 10 ms apart, the third leader finds no
+  // buffer before the first frame's trailer grace ran out and gave it up.
   auto heard = NextError(*event);
-  for (int other = 0; other < 16 && heard && heard->code != c.code; ++other) {
+  for (int others = 0; heard && heard->code != c.code && others < 100; ++others) {
     heard = NextError(*event);
   }
   session.Remote("AcquisitionStop")->ExecuteCommand();
@@ -204,6 +216,122 @@ INSTANTIATE_TEST_SUITE_P(
                         "no buffer was queued"},
         StreamErrorCase{"SocketBufferShort", 4096, 4096, 1, true, GenTL::GC_ERR_RESOURCE_EXHAUSTED,
                         "bytes of receive buffer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Makes the system calls `calls` fail with `error` in the calling thread and the threads it
+// starts from now on (a stream's receiver), where their second argument is at least
+// `leastSecond` (poll's descriptor count: the receiver's poll watches two or three, the control
+// channel's one). A receive path that breaks, with no hook in the producer.
+bool FailCallsInThisThread(const std::vector<int>& calls, std::uint32_t leastSecond, int error) {
+  std::vector<sock_filter> code{
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  // A match jumps past the other calls' tests and the allow that ends them.
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(calls[i]),
+                            static_cast<unsigned char>(calls.size() - i), 0));
+  }
+  code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])));
+  code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, leastSecond, 0, 1));
+  code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)));
+  code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+struct ReceiveFailureCase {
+  const char* name;
+  std::vector<int> calls;
+  std::uint32_t leastSecond;
+  int error;
+  const char* ring;  // KDGEV_PACKET_RING
+  const char* says;  // null: transient, no error at all
+};
+
+void PrintTo(const ReceiveFailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OursReceiveFailureTest : public OursErrorEventTest,
+                               public ::testing::WithParamInterface<ReceiveFailureCase> {};
+
+// A receive path that fails for good is one GC_ERR_IO on the stream naming the call, said once,
+// and the receiver then costs next to no CPU; a transient error is no error.
+TEST_P(OursReceiveFailureTest, AFailingReceiveIsOneErrorEventOnTheStream) {
+  const auto& c = GetParam();
+  StartDevice(Options());
+  auto& session = Open();
+  ASSERT_TRUE(session.device);
+  auto stream = session.device->Datastreams().at(0);
+  ASSERT_TRUE(stream->Open());
+  auto event = CEventManager::RegisterEvent(stream, EventType::kError);
+  ASSERT_TRUE(event);
+  BufferList buffers;
+  for (int i = 0; i < 2; ++i) {
+    buffers.push_back(stream->CreateBuffer(static_cast<std::uint32_t>(stream->GetPayloadSize())));
+    buffers.back()->Queue();
+  }
+  setenv("KDGEV_PACKET_RING", c.ring, 1);
+  bool filtered = false, started = false;
+  std::thread([&] {
+    filtered = FailCallsInThisThread(c.calls, c.leastSecond, c.error);
+    started = filtered && stream->StartAcquisition();
+  }).join();
+  ASSERT_TRUE(filtered) << "seccomp is needed for this test";
+  ASSERT_TRUE(started);
+  session.Remote("AcquisitionStart")->ExecuteCommand();
+  const auto heard = c.says ? NextError(*event) : std::nullopt;
+  const double before = ProcessSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const double busy = ProcessSeconds() - before;
+  const bool again = event->IsNewEventAvailable();
+  session.Remote("AcquisitionStop")->ExecuteCommand();
+  stream->StopAcquisition();
+  unsetenv("KDGEV_PACKET_RING");  // read by the receiver's thread as it begins
+  if (c.says) {
+    ASSERT_TRUE(heard) << "no error event within the host's timeout";
+    EXPECT_EQ(heard->code, GenTL::GC_ERR_IO);
+    EXPECT_NE(heard->text.find("the receiver of Stream0 fails: "), std::string::npos)
+        << heard->text;
+    EXPECT_NE(heard->text.find(c.says), std::string::npos) << heard->text;
+    EXPECT_FALSE(again) << "the failure was said more than once";
+    EXPECT_LT(busy, 0.5) << "the receiver spins on its failure";
+  } else {
+    const auto said = again ? NextError(*event) : std::nullopt;
+    EXPECT_FALSE(said) << "a transient error was reported: " << said->text;
+  }
+  CEventManager::UnregisterEvent(event);
+  stream->DiscardAllBuffers();
+  for (const auto& b : buffers) stream->RevokeBuffer(b);
+  stream->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, OursReceiveFailureTest,
+    ::testing::Values(
+        ReceiveFailureCase{
+            "RecvmmsgFails", {SYS_recvmmsg}, 0, ENOMEM, "0", "recvmmsg: Cannot allocate memory"},
+        ReceiveFailureCase{"PollFailsOnTheSocket",
+                           {SYS_poll, SYS_ppoll},
+                           2,
+                           EINVAL,
+                           "0",
+                           "poll: Invalid argument"},
+        ReceiveFailureCase{
+            "PollFailsOnTheRing", {SYS_poll, SYS_ppoll}, 2, EINVAL, "1", "poll: Invalid argument"},
+        ReceiveFailureCase{"RecvmmsgInterrupted", {SYS_recvmmsg}, 0, EINTR, "0", nullptr},
+        ReceiveFailureCase{"RecvmmsgFindsNothing", {SYS_recvmmsg}, 0, EAGAIN, "0", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

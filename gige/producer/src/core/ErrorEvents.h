@@ -1,6 +1,7 @@
 // Error events: what a host must hear of without polling (control of a device lost, a
-// stream's frames given up or its socket short of buffer), queued on the module's registered
-// EVENT_ERROR event. Posting is safe from any thread and never takes the tree's lock.
+// stream's frames given up, its socket short of buffer or its receiving failing), queued on the
+// module's registered EVENT_ERROR event. Posting is safe from any thread and never takes the
+// tree's lock.
 #pragma once
 
 #include <cstdint>

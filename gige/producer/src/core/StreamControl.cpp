@@ -238,7 +238,10 @@ GenTL::GC_ERROR StartStream(Stream& s) {
   const bool resend =
       channel.ReadRegister(bs::kGvcpCapability, capability) == GenTL::GC_ERR_SUCCESS &&
       (capability & bs::kCapPacketResend) != 0;
-  s.receiver.Start(s, s.deviceAddress, s.packetSize, resend);
+  // A stream whose receiving fails would otherwise just stop delivering.
+  s.receiver.Start(s, s.deviceAddress, s.packetSize, resend, [&s](const std::string& what) {
+    s.errors.Post(GenTL::GC_ERR_IO, "the receiver of " + s.id + " fails: " + what);
+  });
   std::lock_guard lock(s.mutex);
   s.acquiring = true;
   ++s.started;

@@ -22,6 +22,10 @@ namespace {
 constexpr std::size_t kBlockSize = 1u << 20;  // holds the largest datagram with its header
 constexpr std::size_t kFewestBlocks = 8;
 constexpr unsigned kBlockTimeoutMs = 2;  // a partly filled block is handed over this soon
+// The IPv4 header's flags and fragment offset field.
+constexpr std::uint16_t kMoreFragments = 0x2000;
+constexpr std::uint16_t kFragmentOffset = 0x1FFF;
+constexpr unsigned kFragmentHeaders = 64;  // bytes of a first fragment kept: IP and UDP headers
 
 // The interface that has `local`, by name; empty when none.
 std::string InterfaceOf(std::uint32_t local) {
@@ -76,20 +80,23 @@ bool PacketRing::Open(std::uint32_t local, std::uint16_t port, std::uint32_t dev
     return false;
   }
   mtu_ = request.ifr_mtu;
-  // IPv4, UDP, no fragment bits, from the device, to our address and port. Offsets from the IP
-  // header (a cooked socket).
+  // IPv4 UDP from the device to our address and port: whole datagrams, and the headers of
+  // first fragments (later ones carry no port). Offsets from the IP header (a cooked socket).
   sock_filter code[] = {
       BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 9),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IPPROTO_UDP, 0, 10),
-      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 0x3FFF, 8, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IPPROTO_UDP, 0, 13),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 12),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, device, 0, 6),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, device, 0, 11),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 16),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, local, 0, 4),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, local, 0, 9),
+      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kFragmentOffset, 7, 0),
       BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),
       BPF_STMT(BPF_LD | BPF_H | BPF_IND, 2),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, port, 0, 1),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, port, 0, 4),
+      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kMoreFragments, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, kFragmentHeaders),
       BPF_STMT(BPF_RET | BPF_K, 0x40000),
       BPF_STMT(BPF_RET | BPF_K, 0),
   };
@@ -162,6 +169,18 @@ bool PacketRing::Datagram(const Block& block, const std::uint8_t*& payload, std:
   payload = udp + 8;
   size = length - 8;
   return true;
+}
+
+bool PacketRing::IsFragment(const Block& block) {
+  const auto* h = reinterpret_cast<const tpacket3_hdr*>(block.base + block.offset);
+  const std::uint8_t* ip = reinterpret_cast<const std::uint8_t*>(h) + h->tp_net;
+  return h->tp_snaplen >= 8 && ((ip[6] << 8 | ip[7]) & (kMoreFragments | kFragmentOffset)) != 0;
+}
+
+void PacketRing::Shut() {
+  sock_filter none[] = {BPF_STMT(BPF_RET | BPF_K, 0)};
+  const sock_fprog program{1, none};
+  if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
 }
 
 std::size_t PacketRing::Following(const Block& block) {

@@ -2,7 +2,8 @@
 // ring (TPACKET_V3), filtered in the kernel to unfragmented UDP datagrams from the device to
 // the stream port. It spares each datagram the UDP socket's queue and a system call per batch.
 // Opening it needs CAP_NET_RAW; without it the receiver keeps to batched recvmmsg.
-// Fragmented datagrams never enter the ring (the kernel reassembles them for the UDP socket).
+// Fragmented datagrams are reassembled only for the UDP socket: of them the ring takes just the
+// first fragment's headers, to tell the receiver that the path fragments the device's packets.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +27,14 @@ class PacketRing {
   // The interface's MTU: datagrams above it come only reassembled, through the UDP socket.
   int Mtu() const { return mtu_; }
 
+  // Takes nothing more in; what it holds can still be drained.
+  void Shut();
+
   // Hands every UDP payload the ring holds now to `packet(payload, size)`; the number of
-  // datagrams seen. Datagrams cut short by the ring, or with a wrong UDP checksum, go to
-  // `bad()` instead. Inline: it runs once per datagram.
-  template <class Packet, class Bad>
-  std::size_t Drain(Packet&& packet, Bad&& bad) {
+  // datagrams seen. A first fragment goes to `fragment()`; datagrams cut short by the ring, or
+  // with a wrong UDP checksum, go to `bad()`. Inline: it runs once per datagram.
+  template <class Packet, class Fragment, class Bad>
+  std::size_t Drain(Packet&& packet, Fragment&& fragment, Bad&& bad) {
     std::size_t seen = 0;
     for (std::size_t turn = 0; turn < blocks_; ++turn) {
       Block block = Next();
@@ -49,6 +53,8 @@ class PacketRing {
         std::size_t size = 0;
         if (Datagram(block, payload, size)) {
           packet(payload, size);
+        } else if (IsFragment(block)) {
+          fragment();
         } else {
           bad();
         }
@@ -73,6 +79,7 @@ class PacketRing {
   // The UDP payload of the datagram at `block.offset`; false when it is cut short or its
   // checksum is wrong.
   static bool Datagram(const Block& block, const std::uint8_t*& payload, std::size_t& size);
+  static bool IsFragment(const Block& block);
   // Where the block's next datagram starts; 0 after its last.
   static std::size_t Following(const Block& block);
   // Gives the block back to the kernel.
