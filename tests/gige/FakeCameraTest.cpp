@@ -53,8 +53,48 @@ class FakeCameraTest : public ::testing::Test {
   }
   void SetUp() override { KDGIGE_REQUIRE_NAMESPACE(); }
 
+  // The fake at 198.18.`net`.2 in `peer`'s namespace, sending packets of `packetSize`, opened
+  // across the veth pair at 1024 x 1024; found by unicast, as it is not on loopback.
+  std::unique_ptr<GevSession> OpenBehindVeth(const PeerNamespace& peer, std::uint32_t net,
+                                             std::uint32_t packetSize) {
+    const std::string camera = "198.18." + std::to_string(net) + ".2";
+    cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{camera}, peer.Path());
+    if (!cameras_->Ready()) {
+      ADD_FAILURE() << "the fake camera did not start behind the veth pair";
+      return nullptr;
+    }
+    const std::uint32_t subnet = 0xC6120000u | net << 8;
+    SetPacketSize(subnet | 1, subnet | 2, packetSize);
+    if (HasFailure()) return nullptr;
+    setenv("KDGEV_DISCOVERY_ADDRESSES", camera.c_str(), 1);
+    auto session = std::make_unique<GevSession>(peer.HostName());
+    unsetenv("KDGEV_DISCOVERY_ADDRESSES");
+    if (!session->loopback) {
+      ADD_FAILURE() << "the producer has no interface " << peer.HostName();
+      return nullptr;
+    }
+    std::int32_t error = 0;
+    if (!session->Open("GV01", DeviceAccess::kExclusive, error)) {
+      ADD_FAILURE() << "open failed: " << error;
+      return nullptr;
+    }
+    if (!session->Remote("Width")->SetIntegerValue(1024) ||
+        !session->Remote("Height")->SetIntegerValue(1024)) {
+      ADD_FAILURE() << "cannot set 1024 x 1024";
+      return nullptr;
+    }
+    return session;
+  }
+
   std::unique_ptr<FakeCameras> cameras_;
 };
+
+// The camera's side of the veth pair narrowed to 1500 bytes, ours left as it is.
+int NarrowTheCameraSide(const PeerNamespace& peer) {
+  return peer.Shell(
+      "for d in $(ip -o link show type veth | cut -d: -f2 | cut -d@ -f1); do "
+      "ip link set dev $d mtu 1500 || exit 1; done");
+}
 
 TEST_F(FakeCameraTest, DiscoversThreeCamerasOnLoopbackByBroadcast) {
   Start({"127.0.0.1", "127.0.0.2", "127.0.0.3"});
@@ -264,17 +304,9 @@ TEST_F(FakeCameraTest, ASocketBufferSmallerThanAFrameStillFlagsEveryGap) {
 TEST_F(FakeCameraTest, PacketsLargerThanTheLinkArriveAsFragmentsExactOrFlagged) {
   PeerNamespace peer("198.18.77.1", "198.18.77.2", 9000);
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
-  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.77.2"}, peer.Path());
-  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
-  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6124D01, 0xC6124D02, 12000));
-  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.77.2", 1);
-  GevSession session(peer.HostName());
-  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
-  ASSERT_TRUE(session.loopback);
-  std::int32_t error = 0;
-  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
-  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
-  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  const auto opened = OpenBehindVeth(peer, 77, 12000);
+  ASSERT_TRUE(opened);
+  GevSession& session = *opened;
   const std::uint64_t frames = (KDGIGE_FRAMES + 1) / 2;
   const auto check = [](CBuffer& b) { return RampErrors(b, 1024, 1024); };
 
@@ -316,20 +348,11 @@ class FakeCameraPathMtuTest : public FakeCameraTest,
 TEST_P(FakeCameraPathMtuTest, PacketsFragmentedOnTheWayAreAllTaken) {
   PeerNamespace peer("198.18.79.1", "198.18.79.2", 9000);
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
-  ASSERT_EQ(peer.Shell("for d in $(ip -o link show type veth | cut -d: -f2 | cut -d@ -f1); do "
-                       "ip link set dev $d mtu 1500 || exit 1; done"),
-            0);
-  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.79.2"}, peer.Path());
-  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
-  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6124F01, 0xC6124F02, 8000));
+  ASSERT_EQ(NarrowTheCameraSide(peer), 0);
   setenv("KDGEV_PACKET_RING", GetParam(), 1);
-  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.79.2", 1);
-  GevSession session(peer.HostName());
-  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
-  std::int32_t error = 0;
-  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
-  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
-  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  const auto opened = OpenBehindVeth(peer, 79, 8000);
+  ASSERT_TRUE(opened);
+  GevSession& session = *opened;
   const std::uint64_t frames = (KDGIGE_FRAMES + 1) / 2;
   std::int64_t packetSize = -1, ring = -1;
   GrabHooks hooks;
@@ -353,25 +376,16 @@ TEST_F(FakeCameraTest, APathThatBeginsToFragmentLeavesTheRingForTheSocket) {
   if (geteuid() != 0) GTEST_SKIP() << "the packet ring needs CAP_NET_RAW";
   PeerNamespace peer("198.18.80.1", "198.18.80.2", 9000);
   ASSERT_TRUE(peer.Ready()) << "cannot make a veth pair into a second namespace";
-  cameras_ = std::make_unique<FakeCameras>(std::vector<std::string>{"198.18.80.2"}, peer.Path());
-  ASSERT_TRUE(cameras_->Ready()) << "the fake camera did not start behind the veth pair";
-  ASSERT_NO_FATAL_FAILURE(SetPacketSize(0xC6125001, 0xC6125002, 8000));
-  setenv("KDGEV_DISCOVERY_ADDRESSES", "198.18.80.2", 1);
-  GevSession session(peer.HostName());
-  unsetenv("KDGEV_DISCOVERY_ADDRESSES");
-  std::int32_t error = 0;
-  ASSERT_TRUE(session.Open("GV01", DeviceAccess::kExclusive, error)) << error;
-  ASSERT_TRUE(session.Remote("Width")->SetIntegerValue(1024));
-  ASSERT_TRUE(session.Remote("Height")->SetIntegerValue(1024));
+  const auto opened = OpenBehindVeth(peer, 80, 8000);
+  ASSERT_TRUE(opened);
+  GevSession& session = *opened;
   constexpr std::uint64_t kBefore = 5, kAfter = 10;
   std::int64_t ringBefore = -1, ringAfter = -1;
   GrabHooks hooks;
   hooks.beforeFrame = [&](std::uint64_t n) {
     if (n != kBefore) return;
     ringBefore = StreamCounter(*session.device->Datastreams().at(0), "GevStreamPacketRing");
-    EXPECT_EQ(peer.Shell("for d in $(ip -o link show type veth | cut -d: -f2 | cut -d@ -f1); do "
-                         "ip link set dev $d mtu 1500 || exit 1; done"),
-              0);
+    EXPECT_EQ(NarrowTheCameraSide(peer), 0);
   };
   hooks.atEnd = [&](CDataStream& stream) {
     ringAfter = StreamCounter(stream, "GevStreamPacketRing");
