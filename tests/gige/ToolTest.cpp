@@ -114,9 +114,10 @@ TEST(GevTool, ListsTheFakeAndOurDeviceAndSavesPixelExactFramesFromEach) {
   KDGIGE_REQUIRE_NAMESPACE();
   FakeCameras fake({"127.0.0.1"});
   ASSERT_TRUE(fake.Ready());
-  // Ours starts just before the 16-bit block-ID wrap, so the saved frames cross it.
-  DeviceProgram ours(KDGEV_DEVICE_PROGRAM, {"--address", "127.0.0.2", "--frame-rate", "100",
-                                            "--first-block-id", "65533"});
+  // Ours starts just before the 16-bit block-ID wrap, so the saved frames cross it; slow enough
+  // that an instrumented tool on a loaded machine queues a buffer for every frame.
+  DeviceProgram ours(KDGEV_DEVICE_PROGRAM,
+                     {"--address", "127.0.0.2", "--frame-rate", "20", "--first-block-id", "65533"});
   ASSERT_TRUE(ours.Ready());
 
   const ToolRun list = Kdga("list");
