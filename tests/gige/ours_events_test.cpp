@@ -70,6 +70,9 @@ class OursErrorEventTest : public ::testing::Test {
  protected:
   void SetUp() override { KDGIGE_REQUIRE_NAMESPACE(); }
   void TearDown() override {
+    event_.reset();
+    buffers_.clear();
+    stream_.reset();
     session_.reset();
     if (device_) device_->Stop();
   }
@@ -93,9 +96,31 @@ class OursErrorEventTest : public ::testing::Test {
     o.heartbeatTimeoutMs = 300;
     return o;
   }
+  // The device's stream opened with an error event registered and two buffers of `share` of
+  // the payload size, queued when `queue`.
+  void OpenErrorStream(CDevice& device, double share, bool queue) {
+    stream_ = device.Datastreams().at(0);
+    ASSERT_TRUE(stream_->Open());
+    event_ = CEventManager::RegisterEvent(stream_, EventType::kError);
+    ASSERT_TRUE(event_);
+    const auto payload = stream_->GetPayloadSize();
+    for (int i = 0; i < 2; ++i) {
+      buffers_.push_back(stream_->CreateBuffer(static_cast<std::uint32_t>(payload * share)));
+      if (queue) buffers_.back()->Queue();
+    }
+  }
+  void CloseErrorStream() {
+    CEventManager::UnregisterEvent(event_);
+    stream_->DiscardAllBuffers();
+    for (const auto& b : buffers_) stream_->RevokeBuffer(b);
+    stream_->Close();
+  }
 
   std::unique_ptr<device::GevDevice> device_;
   std::unique_ptr<GevSession> session_;
+  std::shared_ptr<CDataStream> stream_;
+  std::shared_ptr<CEvent> event_;
+  BufferList buffers_;
 };
 
 struct ControlLossCase {
@@ -173,16 +198,10 @@ TEST_P(OursStreamErrorTest, StreamTroubleIsAnErrorEventOnTheStream) {
   StartDevice(options);
   auto& session = Open();
   ASSERT_TRUE(session.device);
-  auto stream = session.device->Datastreams().at(0);
-  ASSERT_TRUE(stream->Open());
-  auto event = CEventManager::RegisterEvent(stream, EventType::kError);
-  ASSERT_TRUE(event);
+  ASSERT_NO_FATAL_FAILURE(OpenErrorStream(*session.device, c.bufferShare, c.queue));
+  auto& stream = stream_;
+  auto& event = event_;
   const auto payload = stream->GetPayloadSize();
-  BufferList buffers;
-  for (int i = 0; i < 2; ++i) {
-    buffers.push_back(stream->CreateBuffer(static_cast<std::uint32_t>(payload * c.bufferShare)));
-    if (c.queue) buffers.back()->Queue();
-  }
   ASSERT_TRUE(stream->StartAcquisition());
   if (StreamCounter(*stream, "GevStreamSocketBufferSize") >= static_cast<std::int64_t>(payload) &&
       std::string(c.says).find("receive buffer") != std::string::npos) {
@@ -201,10 +220,7 @@ TEST_P(OursStreamErrorTest, StreamTroubleIsAnErrorEventOnTheStream) {
   ASSERT_TRUE(heard) << "no error event within the host's timeout";
   EXPECT_EQ(heard->code, c.code);
   EXPECT_NE(heard->text.find(c.says), std::string::npos) << heard->text;
-  CEventManager::UnregisterEvent(event);
-  stream->DiscardAllBuffers();
-  for (const auto& b : buffers) stream->RevokeBuffer(b);
-  stream->Close();
+  CloseErrorStream();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,15 +289,9 @@ TEST_P(OursReceiveFailureTest, AFailingReceiveIsOneErrorEventOnTheStream) {
   StartDevice(Options());
   auto& session = Open();
   ASSERT_TRUE(session.device);
-  auto stream = session.device->Datastreams().at(0);
-  ASSERT_TRUE(stream->Open());
-  auto event = CEventManager::RegisterEvent(stream, EventType::kError);
-  ASSERT_TRUE(event);
-  BufferList buffers;
-  for (int i = 0; i < 2; ++i) {
-    buffers.push_back(stream->CreateBuffer(static_cast<std::uint32_t>(stream->GetPayloadSize())));
-    buffers.back()->Queue();
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenErrorStream(*session.device, 1, true));
+  auto& stream = stream_;
+  auto& event = event_;
   setenv("KDGEV_PACKET_RING", c.ring, 1);
   bool filtered = false, started = false;
   std::thread([&] {
@@ -311,10 +321,7 @@ TEST_P(OursReceiveFailureTest, AFailingReceiveIsOneErrorEventOnTheStream) {
     const auto said = again ? NextError(*event) : std::nullopt;
     EXPECT_FALSE(said) << "a transient error was reported: " << said->text;
   }
-  CEventManager::UnregisterEvent(event);
-  stream->DiscardAllBuffers();
-  for (const auto& b : buffers) stream->RevokeBuffer(b);
-  stream->Close();
+  CloseErrorStream();
 }
 
 INSTANTIATE_TEST_SUITE_P(
